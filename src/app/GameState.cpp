@@ -8,6 +8,7 @@
 #include "app/SystemInfo.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/FontSet.h"
+#include "gfx/GlyphComposition.h"
 #include "gfx/InputDevices.h"
 #include "gfx/LoadingScreen.h"
 #include "gfx/MovieCapture.h"
@@ -24,6 +25,7 @@
 #include "sim/PlayState.h"
 #include "sim/StationDevelopment.h"
 #include "sound/GameSound.h"
+#include "text/LanguageText.h"
 #include "transport/RoadTraffic.h"
 #include "transport/ShipManager.h"
 #include "transport/TrainFleet.h"
@@ -151,8 +153,21 @@ void TitleStep(CGameState* gs) {
     }
 }
 
-void DrawPanelLine(CTextRenderer* renderer, const char* label, const std::string& value, int x, int valueX, int y) {
+// A line of a system-information panel: the label in the chosen language,
+// then the value. The panels' font draws Latin letters only: a language
+// without the label, or whose label that font cannot draw, shows the English
+// one.
+struct PanelLine {
+    SystemInfoLabel label;
+    const char16_t* english;
+    const std::string* value;
+};
+
+void DrawPanelLine(CTextRenderer* renderer, const PanelLine& line, int x, int valueX, int y) {
+    const std::string& value = *line.value;
     if (value.empty()) return;
+    std::u16string_view label = GetSystemInfoLabel(line.label, line.english);
+    if (!GlyphPathDraws(label)) label = line.english;
     renderer->DrawTextAt(kPanelTextColour, label, float(x), float(y), 1.0f);
     renderer->DrawTextAt(kPanelTextColour, value, float(valueX), float(y), 1.0f);
 }
@@ -288,21 +303,22 @@ int CGameState::ReadMemoryStatus(MemoryStatus* status) const {
 void CGameState::DrawSystemInfo(int x, int y) {
     CTextRenderer* renderer = ReadyRenderer();
     if (!renderer) return;
-    const std::array<std::pair<const char*, const std::string*>, 7> lines = {{
-        {"Card name", &systemInfo.cardName},
-        {"Manufacturer", &systemInfo.displayManufacturer},
-        {"Chip type", &systemInfo.chipType},
-        {"DAC type", &systemInfo.dacType},
-        {"Display Memory", &systemInfo.displayMemory},
-        {"Current Mode", &systemInfo.currentMode},
-        {"Monitor", &systemInfo.monitor},
+    using L = SystemInfoLabel;
+    const std::array<PanelLine, 8> lines = {{
+        {L::CardName, u"Card name", &systemInfo.cardName},
+        {L::Manufacturer, u"Manufacturer", &systemInfo.displayManufacturer},
+        {L::ChipType, u"Chip type", &systemInfo.chipType},
+        {L::DacType, u"DAC type", &systemInfo.dacType},
+        {L::DisplayMemory, u"Display Memory", &systemInfo.displayMemory},
+        {L::CurrentMode, u"Current Mode", &systemInfo.currentMode},
+        {L::Monitor, u"Monitor", &systemInfo.monitor},
+        {L::SoundCard, u"Sound Card", &systemInfo.soundCard},
     }};
     int lineY = y;
-    for (const auto& [label, value] : lines) {
-        DrawPanelLine(renderer, label, *value, x, x + 144, lineY);
+    for (const PanelLine& line : lines) {
+        DrawPanelLine(renderer, line, x, x + 144, lineY);
         lineY += kPanelLineStep;
     }
-    DrawPanelLine(renderer, "Sound Card", systemInfo.soundCard, x, x + 144, lineY);
 }
 
 void CGameState::DrawGeneralSystemInfo(int x, int y) {
@@ -318,21 +334,24 @@ void CGameState::DrawGeneralSystemInfo(int x, int y) {
         CIdleTitle::Clock::now() + std::chrono::ceil<CIdleTitle::Clock::duration>(left) + kClockTurnMargin);
     std::string pageFile;
     (void)FormatMemoryLine(&pageFile);
-    const std::array<std::pair<const char*, std::string>, 10> lines = {{
-        {"Current Time", timeText},
-        {"Machine name", systemInfo.machineName},
-        {"Operating System", systemInfo.operatingSystem},
-        {"System Manufacturer", systemInfo.systemManufacturer},
-        {"System Model", systemInfo.systemModel},
-        {"BIOS", systemInfo.bios},
-        {"Processor", systemInfo.processor},
-        {"Memory", systemInfo.memory},
-        {"Page File", pageFile},
-        {"DirectX Version", systemInfo.directXVersion},
+    using L = SystemInfoLabel;
+    // The last line names the media library the program runs on (its
+    // version text is "SDL x.y.z").
+    const std::array<PanelLine, 10> lines = {{
+        {L::CurrentTime, u"Current Time", &timeText},
+        {L::MachineName, u"Machine name", &systemInfo.machineName},
+        {L::OperatingSystem, u"Operating System", &systemInfo.operatingSystem},
+        {L::SystemManufacturer, u"System Manufacturer", &systemInfo.systemManufacturer},
+        {L::SystemModel, u"System Model", &systemInfo.systemModel},
+        {L::Bios, u"BIOS", &systemInfo.bios},
+        {L::Processor, u"Processor", &systemInfo.processor},
+        {L::Memory, u"Memory", &systemInfo.memory},
+        {L::PageFile, u"Page File", &pageFile},
+        {L::LibraryVersion, u"SDL Version", &systemInfo.directXVersion},
     }};
     int lineY = y;
-    for (const auto& [label, value] : lines) {
-        DrawPanelLine(renderer, label, value, x, x + 164, lineY);
+    for (const PanelLine& line : lines) {
+        DrawPanelLine(renderer, line, x, x + 164, lineY);
         lineY += kPanelLineStep;
     }
 }

@@ -129,10 +129,25 @@ std::string FormatPageFileText(uint64_t usedBytes, uint64_t availableBytes) {
     return text;
 }
 
+namespace {
+
+// The paging space of the figures: physical memory and swap together, as the
+// system can commit them. A machine without swap still has memory to use.
+struct PagingSpace {
+    uint64_t total = 0, available = 0;
+    uint64_t InUse() const { return total > available ? total - available : 0; }
+};
+
+PagingSpace PagingSpaceOf(const sysinfo::MemoryFacts& m) {
+    return {os::SaturatingAdd(m.totalPhysical, m.totalSwap), os::SaturatingAdd(m.availablePhysical, m.freeSwap)};
+}
+
+} // namespace
+
 int FormatMemoryLine(std::string* out) {
     if (!out) return 0;
-    const sysinfo::MemoryFacts m = sysinfo::ReadMemoryFacts(sysinfo::kSystemRoot);
-    *out = FormatPageFileText(m.totalSwap - m.freeSwap, m.freeSwap);
+    const PagingSpace v = PagingSpaceOf(sysinfo::ReadMemoryFacts(sysinfo::kSystemRoot));
+    *out = FormatPageFileText(v.InUse(), v.available);
     return 1;
 }
 
@@ -279,12 +294,13 @@ int CSystemInfo::GetMemoryStatus(MemoryStatus* out) const {
     const sysinfo::MemoryFacts m = sysinfo::ReadMemoryFacts(sources_.root);
     const sysinfo::ProcessFacts p = sysinfo::ReadProcessFacts(sources_.root);
     auto& v = out->values;
-    v[MemoryStatus::kPageFileInUse] = m.totalSwap - m.freeSwap;
+    const PagingSpace paging = PagingSpaceOf(m);
+    v[MemoryStatus::kPageFileInUse] = paging.InUse();
     v[MemoryStatus::kWorkingSet] = p.memoryValid ? p.residentBytes : v[MemoryStatus::kPageFileInUse];
     v[MemoryStatus::kAvailPhysical] = m.availablePhysical;
     v[MemoryStatus::kTotalPhysical] = m.totalPhysical;
-    v[MemoryStatus::kAvailPageFile] = m.freeSwap;
-    v[MemoryStatus::kTotalPageFile] = m.totalSwap;
+    v[MemoryStatus::kAvailPageFile] = paging.available;
+    v[MemoryStatus::kTotalPageFile] = paging.total;
     v[MemoryStatus::kAvailTotal] = os::SaturatingAdd(m.availablePhysical, m.freeSwap);
     v[MemoryStatus::kTotalTotal] = os::SaturatingAdd(m.totalPhysical, m.totalSwap);
     // The software device keeps no count of what its textures use; its

@@ -335,6 +335,10 @@ const char16_t* GetWindowTextEntry(int entry) {
     const auto& table = Live().tableB;
     return entry < 0 || std::size_t(entry) >= table.size() ? kEmptyText : table[std::size_t(entry)];
 }
+const char16_t* GetSystemInfoLabel(SystemInfoLabel label, const char16_t* fallback) {
+    const char16_t* text = GetWindowText(0, kFirstSystemInfoLabelColumn + int(label));
+    return text && *text ? text : fallback;
+}
 const char16_t* GetWindowText(int row, int column) {
     if (column < 0 || column >= kWindowTextColumns) return kEmptyText;
     return GetWindowTextEntry(row * kWindowTextColumns + column);

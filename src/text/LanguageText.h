@@ -132,6 +132,31 @@ const char16_t* GetMapInitQuestion();
 const char16_t* GetMsgText(int entry);              // A: 64 × category + 2 × subtype
 const char16_t* GetWindowText(int row, int column); // B: row = window, column 0-101
 const char16_t* GetWindowTextEntry(int entry);      // B: 102 × row + column
+// The labels of the loading screen's two system-information panels: window
+// 0's texts from column 10 on, in the order of SystemInfoLabel. A language
+// that lacks one gives `fallback`.
+enum class SystemInfoLabel : int {
+    CurrentTime,
+    MachineName,
+    OperatingSystem,
+    SystemManufacturer,
+    SystemModel,
+    Bios,
+    Processor,
+    Memory,
+    PageFile,
+    LibraryVersion,
+    CardName,
+    Manufacturer,
+    ChipType,
+    DacType,
+    DisplayMemory,
+    CurrentMode,
+    Monitor,
+    SoundCard,
+};
+inline constexpr int kFirstSystemInfoLabelColumn = 10;
+const char16_t* GetSystemInfoLabel(SystemInfoLabel label, const char16_t* fallback);
 std::span<const char16_t* const> GetStringTableA();
 std::span<const char16_t* const> GetStringTableB();
 

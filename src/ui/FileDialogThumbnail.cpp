@@ -1,10 +1,12 @@
 #include "ui/FileDialogThumbnail.h"
 
 #include "platform/os/ByteIO.h"
+#include "platform/os/TextCodec.h"
 #include "platform/shell/FileDialogView.h"
 #include "core/SaveInfoFile.h"
 #include "text/LanguageText.h"
 #include "text/MessageBuffers.h"
+#include "ui/contents/FileList.h"
 
 #include <cstdio>
 
@@ -88,9 +90,16 @@ bool ReadFilePreview(const CSaveInfoFile& file, FilePreview& out) {
     std::array<std::uint32_t, 6> date{};
     if (!ReadPreviewBytes(file.GetFileBytes(), preview.pixels, date)) return false;
     preview.date = FormatPreviewDate(date);
-    preview.gameName = file.GetGameName();
-    preview.cityName = file.GetCityName();
-    preview.companyName = file.GetCompanyName();
+    // A shipped scenario's names are shown in the chosen language, as on
+    // its card; every other file shows its own.
+    const std::u16string gameName = file.GetGameName();
+    const std::string key = os::Utf16ToUtf8(gameName);
+    const auto chosen = [](const char16_t* language, std::u16string own) {
+        return language ? std::u16string(language) : own;
+    };
+    preview.gameName = chosen(ShippedScenarioText(key, 0), gameName);
+    preview.cityName = chosen(ShippedScenarioText(key, 1), file.GetCityName());
+    preview.companyName = chosen(ShippedScenarioCompany(key), file.GetCompanyName());
     out = std::move(preview);
     return true;
 }

@@ -19,10 +19,10 @@ struct WindowSpec {
     int first, last;
     std::uint32_t flags;
     int frameStyle, width, height;
-    // A dialog that may be pushed partly off the screen (only its top-left
-    // corner is kept inside), and one that dims while another dialog is in
-    // front.
-    bool leavesScreen = false;
+    // A dialog that may reach over the main bar (it is kept inside the
+    // client area, but not below the bar), and one that dims while another
+    // dialog is in front.
+    bool coversMainBar = false;
     bool dimsBehind = false;
 };
 
@@ -169,12 +169,6 @@ constexpr WindowOrder BuildInitialZOrder() {
 
 constexpr WindowRecordTable kInitialDefaults = BuildDefaults();
 constexpr WindowRecordTable kInitialLiveTable = BuildLiveTable();
-
-// How much of a dialog's top-left corner stays inside, and how far it may
-// reach beyond the top and left edges.
-constexpr int kDialogKeptInside = 35;
-constexpr int kDialogAboveTop = 4;
-constexpr int kDialogLeftOfLeft = 6;
 
 std::int32_t Narrow(std::int64_t v) { return money::ClampToInt32(v); }
 
@@ -384,9 +378,9 @@ constexpr const WindowSpec* SpecOf(int id) {
 
 } // namespace
 
-bool MayLeaveScreen(int id) {
+bool MayCoverMainBar(int id) {
     const WindowSpec* s = SpecOf(id);
-    return s != nullptr && s->leavesScreen;
+    return s != nullptr && s->coversMainBar;
 }
 
 bool DimsBehindFrontDialog(int id) {
@@ -402,17 +396,14 @@ void ClampWindowToScreen(int id) {
     // Wide arithmetic: positions and sizes of a damaged record cannot
     // overflow here.
     std::int64_t x = r.x, y = r.y;
-    if (MayLeaveScreen(id)) {
-        y = std::min<std::int64_t>(y, std::int64_t(c.height) - kDialogKeptInside);
-        x = std::min<std::int64_t>(x, std::int64_t(c.width) - kDialogKeptInside);
-        y = std::max<std::int64_t>(y, -kDialogAboveTop);
-        x = std::max<std::int64_t>(x, std::int64_t(c.left) - kDialogLeftOfLeft);
-    } else {
-        if (x + r.width >= c.width) x = std::int64_t(c.width) - r.width;
-        if (y + r.height >= c.height) y = std::int64_t(c.height) - r.height;
-        y = std::max<std::int64_t>(y, c.mainBarHeight);
-        x = std::max<std::int64_t>(x, c.left);
-    }
+    // Every window stays whole on the client area: a window cut by an edge
+    // hides its own controls. A dialog may lie over the main bar (the bar's
+    // menus drop their dialogs over its lower edge); the others stay below
+    // it. A window larger than the client area keeps its top-left corner.
+    if (x + r.width >= c.width) x = std::int64_t(c.width) - r.width;
+    if (y + r.height >= c.height) y = std::int64_t(c.height) - r.height;
+    y = std::max<std::int64_t>(y, MayCoverMainBar(id) ? 0 : c.mainBarHeight);
+    x = std::max<std::int64_t>(x, c.left);
     r.x = Narrow(x);
     r.y = Narrow(y);
 }

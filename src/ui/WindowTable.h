@@ -131,9 +131,9 @@ void ResetAllWindows();
 void ResetWindowLayout();
 
 // The dialog rules of a window's row in the window table: a dialog that may
-// be pushed partly off the screen, and one that dims while another dialog
-// is in front (false for an id no row covers).
-bool MayLeaveScreen(int id);
+// lie over the main bar, and one that dims while another dialog is in front
+// (false for an id no row covers).
+bool MayCoverMainBar(int id);
 bool DimsBehindFrontDialog(int id);
 // Keeps windows 2 to 145 inside ClientArea.
 void ClampWindowToScreen(int id);

@@ -5,7 +5,8 @@
 // pictures depend neither on the installed fonts nor on the install data,
 // yet change with any character, line or column. The general panel's clock
 // and page-file lines are read at drawing time; their rows are left out of
-// the comparison. Rewrite the pictures on purpose with KV_UPDATE_GOLDEN=1.
+// the comparison. The labels are the US English language file's. Rewrite the
+// pictures on purpose with KV_UPDATE_GOLDEN=1.
 #include "GoldenImage.h"
 #include "app/FixedMachine.h"
 #include "gfx/GfxTestSupport.h"
@@ -15,6 +16,8 @@
 #include "gfx/BitmapFont.h"
 #include "gfx/FontSet.h"
 #include "support/ThreadedSuites.h"
+#include "text/LanguageText.h"
+#include "ui/contents/UsEnglishText.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,8 @@ void CheckGolden(const char* name, void (CGameState::*panel)(int, int), int line
     ASSERT_NE(panelFont, nullptr);
     ASSERT_EQ(panelFont->SetImage(StripeGlyphs()), 1);
     SingletonTable.fontSet = &fonts;
+    std::string error;
+    ASSERT_TRUE(kvtest::ReadUsEnglishLanguage(error)) << error;
     CGameState state;
 
     SystemInfoSources sources;
@@ -79,6 +84,7 @@ void CheckGolden(const char* name, void (CGameState::*panel)(int, int), int line
     (state.*panel)(kPanelX, kPanelY);
     EXPECT_EQ(d.EndScene(), gpu::kOk);
     SingletonTable.fontSet = nullptr;
+    ResetLanguageText();
     ASSERT_TRUE(gpu::Succeeded(d.Present(nullptr, nullptr)));
     std::vector<uint32_t> frame;
     int32_t w = 0, h = 0;
@@ -99,6 +105,27 @@ TEST(SystemInfoGolden, DisplayAndSoundPanel) {
 TEST(SystemInfoGolden, GeneralPanelWithoutItsClockAndPageFileRows) {
     // Row 0 is the time now and row 8 the page file now.
     CheckGolden("sysinfo_general_panel.bmp", &CGameState::DrawGeneralSystemInfo, 10, {0, 8});
+}
+
+// The panels' labels come from the language: the program's own texts are
+// Japanese, the English file names the media library's version as what it is.
+TEST(SystemInfoGolden, LabelsFollowTheLanguage) {
+    struct Case {
+        SystemInfoLabel label;
+        const char16_t* builtIn;
+        const char16_t* english;
+    } cases[] = {
+        {SystemInfoLabel::CurrentTime, u"現在時刻", u"Current Time"},
+        {SystemInfoLabel::LibraryVersion, u"SDLバージョン", u"SDL Version"},
+        {SystemInfoLabel::CardName, u"カード名", u"Card name"},
+        {SystemInfoLabel::SoundCard, u"サウンドカード", u"Sound Card"},
+    };
+    ResetLanguageText();
+    for (const Case& c : cases) EXPECT_EQ(std::u16string(GetSystemInfoLabel(c.label, u"-")), c.builtIn);
+    std::string error;
+    ASSERT_TRUE(kvtest::ReadUsEnglishLanguage(error)) << error;
+    for (const Case& c : cases) EXPECT_EQ(std::u16string(GetSystemInfoLabel(c.label, u"-")), c.english);
+    ResetLanguageText();
 }
 
 } // namespace

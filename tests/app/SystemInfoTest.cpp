@@ -255,15 +255,36 @@ TEST_F(SystemInfoMemory, FillsTheNineFiguresInBytes) {
     const MemoryStatus s = Read();
     const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
     const uint64_t want[9] = {
-        2 * kGiB, 2560 * page, 4 * kGiB, 16 * kGiB, 6 * kGiB, 8 * kGiB, 10 * kGiB, 24 * kGiB, 128ull << 20};
+        14 * kGiB, 2560 * page, 4 * kGiB, 16 * kGiB, 10 * kGiB, 24 * kGiB, 10 * kGiB, 24 * kGiB, 128ull << 20};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(s[i], want[i]) << i;
 }
 
-TEST_F(SystemInfoMemory, WithoutTheProcessFigureTheWorkingSetRepeatsTheSwapInUse) {
+TEST_F(SystemInfoMemory, WithoutTheProcessFigureTheWorkingSetRepeatsTheMemoryInUse) {
     Put("/proc/meminfo", "MemTotal: 1024 kB\nSwapTotal: 3072 kB\nSwapFree: 1024 kB\n");
     const MemoryStatus s = Read();
-    EXPECT_EQ(s[MemoryStatus::kPageFileInUse], 2048u * 1024u);
-    EXPECT_EQ(s[MemoryStatus::kWorkingSet], 2048u * 1024u);
+    EXPECT_EQ(s[MemoryStatus::kPageFileInUse], 3072u * 1024u);
+    EXPECT_EQ(s[MemoryStatus::kWorkingSet], 3072u * 1024u);
+}
+
+// The paging space is physical memory and swap together: a machine without
+// swap still shows the memory it uses and the memory it has free.
+TEST_F(SystemInfoMemory, ThePagingSpaceHoldsPhysicalMemoryAndSwap) {
+    struct Case {
+        const char* meminfo;
+        uint64_t inUseKb, availableKb, totalKb;
+    } cases[] = {
+        {"MemTotal: 8000 kB\nMemAvailable: 3000 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n", 5000, 3000, 8000},
+        {"MemTotal: 8000 kB\nMemAvailable: 3000 kB\n", 5000, 3000, 8000},
+        {"MemTotal: 8000 kB\nMemAvailable: 3000 kB\nSwapTotal: 2000 kB\nSwapFree: 500 kB\n", 6500, 3500, 10000},
+        {"MemTotal: 8000 kB\nMemAvailable: 8000 kB\nSwapTotal: 2000 kB\nSwapFree: 2000 kB\n", 0, 10000, 10000},
+    };
+    for (const Case& c : cases) {
+        Put("/proc/meminfo", c.meminfo);
+        const MemoryStatus s = Read();
+        EXPECT_EQ(s[MemoryStatus::kPageFileInUse], c.inUseKb * 1024u) << c.meminfo;
+        EXPECT_EQ(s[MemoryStatus::kAvailPageFile], c.availableKb * 1024u) << c.meminfo;
+        EXPECT_EQ(s[MemoryStatus::kTotalPageFile], c.totalKb * 1024u) << c.meminfo;
+    }
 }
 
 TEST_F(SystemInfoMemory, NothingReadableGivesZeros) {

@@ -12,6 +12,7 @@
 #include "text/LanguageText.h"
 
 #include "GoldenImage.h"
+#include "ui/contents/UsEnglishText.h"
 #include "support/Bytes.h"
 #include "TestSupport.h"
 
@@ -160,6 +161,45 @@ TEST_F(FileDialogThumbnailTest, ASavedGameShowsItsPictureNamesAndDate) {
     const auto picture = view_->ControlPicture(kPicture);
     EXPECT_EQ(std::vector<std::uint32_t>(picture.begin(), picture.end()), PatternPicture());
     EXPECT_EQ(thumbnail_->LastPath(), folder_.File("a.kvd"));
+}
+
+// A shipped scenario's names (kept in Japanese in its file) are shown in the
+// chosen language, as its card in the new-game list shows them; a language
+// without them and any other game show the file's own names.
+TEST_F(FileDialogThumbnailTest, AShippedScenarioShowsItsNamesInTheChosenLanguage) {
+    struct Case {
+        const char* what;
+        bool english;
+        const char* game;
+        const char* city;
+        const char* company;
+        std::u16string wantGame, wantCity, wantCompany;
+    } cases[] = {
+        {"a shipped scenario in English", true, "田園風景を持つ臨海都市", "うみかぜ市", "うみかぜ鉄道",
+            u"A Seaside City amid Farmland", u"Umikaze City", u"Umikaze Railway"},
+        {"the last shipped scenario in English", true, "テストコース３", "テスト町", "テスト鉄道", u"Test Course 3",
+            u"Test Town", u"Test Railway"},
+        {"a shipped scenario in Japanese", false, "田園風景を持つ臨海都市", "うみかぜ市", "うみかぜ鉄道",
+            u"田園風景を持つ臨海都市", u"うみかぜ市", u"うみかぜ鉄道"},
+        {"a game of the player's own in English", true, "My Line", "うみかぜ市", "うみかぜ鉄道", u"My Line",
+            u"うみかぜ市", u"うみかぜ鉄道"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetLanguageText();
+        std::string error;
+        if (c.english) {
+            ASSERT_TRUE(kvtest::ReadUsEnglishLanguage(error)) << error;
+        }
+        Write("a.kvd", SavedGame(c.game, c.city, c.company));
+        OpenDialog();
+        SelectFile("a.kvd");
+        EXPECT_EQ(view_->ControlText(kGameName), c.wantGame);
+        EXPECT_EQ(view_->ControlText(kCity), c.wantCity);
+        EXPECT_EQ(view_->ControlText(kCompany), c.wantCompany);
+        view_.reset();
+    }
+    ResetLanguageText();
 }
 
 TEST_F(FileDialogThumbnailTest, TheDateFollowsTheYearsWidth) {

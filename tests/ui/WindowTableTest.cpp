@@ -215,12 +215,15 @@ TEST_F(WindowTableTest, ClampKeepsWindowsOnTheScreen) {
         {65, 10, 10, {200, 100, 48, 0}, 0, 48}, // larger than the client: the top-left corner wins
         {64, -5, 200, {1920, 1200, 48, 30}, 30, 200},
         {145, 5000, 5000, full, 1920 - 553, 1200 - 131},
-        // Dialogs may leave the screen but for 35 pixels of their corner.
-        {90, 5000, 5000, full, 1885, 1165},
-        {83, -100, -100, full, -6, -4},
-        {95, -100, -100, {1920, 1200, 48, 10}, 4, -4},
-        {69, 5000, -50, full, 1885, -4},
-        {103, 3000, 10, {800, 600, 48, 0}, 765, 10},
+        // Dialogs stay whole on the client area too; they may lie over the
+        // main bar.
+        {90, 5000, 5000, full, 1920 - 464, 1200 - 415},
+        {92, 1800, 46, {1280, 1024, 48, 0}, 1280 - 755, 46}, // finance, dropped near the right edge
+        {83, -100, -100, full, 0, 0},
+        {95, -100, -100, {1920, 1200, 48, 10}, 10, 0},
+        {69, 5000, -50, full, 1920 - 523, 0},
+        {103, 3000, 10, {800, 600, 48, 0}, 800 - 360, 10},
+        {88, 900, 900, {700, 500, 48, 0}, 0, 500 - 365}, // wider than the client: its left edge wins
         // Nothing outside 2-145, and nothing with a 0 × 0 client.
         {1, 5000, 5000, full, 5000, 5000},
         {146, 5000, 5000, full, 5000, 5000},

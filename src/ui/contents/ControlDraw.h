@@ -21,6 +21,10 @@ extern const std::array<std::array<std::uint32_t, kFrameStyleColourCount>, kFram
 // of range).
 std::uint32_t FrameStyleColour(int window, int colour);
 
+// How far a box's, a list row's or a list header's caption starts right of
+// its left edge.
+inline constexpr int kCaptionLeftInset = 8;
+
 // The highlight colours; DrawControlAt sets them for the call by its owner
 // and puts them back afterwards.
 extern std::uint32_t HoverColour;

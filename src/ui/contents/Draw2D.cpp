@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 ControlClip PanelClipRect{};
@@ -154,15 +155,24 @@ void DrawPicture128(const gpu::TexturePtr& texture, float x, float y, int alpha)
     DrawPictureQuad(quad, texture);
 }
 
-void DrawTexturedQuad(int expression, int face, float x, float y, int alpha) {
+void DrawTexturedQuadFitted(int expression, int face, float x, float y, float maxWidth, int alpha) {
     if (expression < 0 || expression >= kFaceExpressionCount || face < 0 || face >= kFaceCount) return;
     const int index = expression + kFaceExpressionCount * face;
     const FacePictureEntry& e = FacePictureTable[size_t(index)];
     if (e.inUse == 0) return;
     TexturedQuad& quad = FacePictureQuad(index);
     const float left = x + float(MainBarSlide());
-    PlaceQuad(quad, left, y, left + float(e.width), y + float(e.height), PictureVertexColour(alpha));
+    float width = float(e.width), height = float(e.height);
+    if (width > maxWidth && width > 0.0f) {
+        height = height * maxWidth / width;
+        width = maxWidth;
+    }
+    PlaceQuad(quad, left, y, left + width, y + height, PictureVertexColour(alpha));
     DrawPictureQuad(quad, FacePictureTexture(index));
+}
+
+void DrawTexturedQuad(int expression, int face, float x, float y, int alpha) {
+    DrawTexturedQuadFitted(expression, face, x, y, std::numeric_limits<float>::infinity(), alpha);
 }
 
 void DrawClockHands(int hour, int minute, int centreX, int centreY) {

@@ -42,6 +42,9 @@ void DrawPicture128(const gpu::TexturePtr& texture, float x, float y, int alpha)
 // Face picture expression + 4 × face at (x + slide, y) in its own size;
 // nothing for an entry not in use or not loaded.
 void DrawTexturedQuad(int expression, int face, float x, float y, int alpha);
+// The same picture no wider than `maxWidth`: a wider one is scaled down
+// evenly (its height with it), a narrower one keeps its own size.
+void DrawTexturedQuadFitted(int expression, int face, float x, float y, float maxWidth, int alpha);
 // The vertex colour of a picture: white with the alpha.
 std::uint32_t PictureVertexColour(int alpha);
 

@@ -61,6 +61,19 @@ const char16_t* AsText(int line, const std::string& utf8) {
 // row, three texts a row from this column on.
 constexpr int kFirstScenarioCardText = 10;
 constexpr int kCardLines = 3;
+// The scenarios' company names, one a row, after the cards' texts.
+constexpr int kFirstScenarioCompanyText = kFirstScenarioCardText + kCardLines * kScenarioCount;
+
+// The language's text of the shipped scenario named `gameName` in the given
+// column after `first`; null for another game or a text the language lacks.
+const char16_t* ScenarioRowText(std::string_view gameName, int first, int perRow, int offset) {
+    for (int row = 0; row < kScenarioCount; ++row) {
+        if (ScenarioTable[std::size_t(row)].name != gameName) continue;
+        const char16_t* own = GetWindowText(WindowFileList, first + perRow * row + offset);
+        return own && *own ? own : nullptr;
+    }
+    return nullptr;
+}
 
 // A card's line: the chosen language's text for a shipped scenario, the
 // file's own for a text the language lacks and for every other file.
@@ -73,12 +86,11 @@ const char16_t* CardText(int line, const FileListEntry& entry, const std::string
 
 const char16_t* ShippedScenarioText(std::string_view gameName, int line) {
     if (line < 0 || line >= kCardLines) return nullptr;
-    for (int row = 0; row < kScenarioCount; ++row) {
-        if (ScenarioTable[std::size_t(row)].name != gameName) continue;
-        const char16_t* own = GetWindowText(WindowFileList, kFirstScenarioCardText + kCardLines * row + line);
-        return own && *own ? own : nullptr;
-    }
-    return nullptr;
+    return ScenarioRowText(gameName, kFirstScenarioCardText, kCardLines, line);
+}
+
+const char16_t* ShippedScenarioCompany(std::string_view gameName) {
+    return ScenarioRowText(gameName, kFirstScenarioCompanyText, 1, 0);
 }
 
 FileListView FileListViewAt(int pixelScroll) {

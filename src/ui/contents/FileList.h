@@ -29,3 +29,6 @@ void DrawFileList(int x, int y, int alpha);
 // matches by name. Null for any other game, and for a line the language
 // lacks (the caller shows the file's own text).
 [[nodiscard]] const char16_t* ShippedScenarioText(std::string_view gameName, int line);
+// The railway company's name of a shipped scenario in the chosen language,
+// for a game whose name is the scenario's; null as above.
+[[nodiscard]] const char16_t* ShippedScenarioCompany(std::string_view gameName);

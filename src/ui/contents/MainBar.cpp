@@ -171,10 +171,12 @@ void DrawStripButtons(int x, int y, int alpha, int W) {
         float& ex = m.easedX[std::size_t(i)];
         ex = EaseToward(ex, eased, kStripEaseRate, kStripEaseStep);
         if (c.state == kBarHover) m.highlight[std::size_t(i)] = 1;
-        const bool wide = frontButton != 0 ? id == frontButton : c.state == kBarHover;
         if (id == frontButton) m.highlight[std::size_t(i)] = 1;
-        position += wide ? m.wideTarget : m.normalTarget;
-        eased += wide ? m.wideWidth : m.normalWidth;
+        // Every button takes the same width: a hovered or open one is
+        // highlighted, not widened, so that its neighbours stay where the
+        // pointer found them.
+        position += m.normalTarget;
+        eased += m.normalWidth;
         // The menu windows drop from their buttons: at the title they follow
         // the eased buttons, in a game only when asked to.
         if (i < kStripRows) {

@@ -247,12 +247,15 @@ static void Draw(int x, int y, int alpha) {
     const int first = Control(kScrollThumb).scrollPos;
     for (int i = 0; i < rows; ++i) DrawRow(x, y, a, i, first + i, c, perLine, lines);
 
-    // The station's name over the list.
+    // The station's name over the list, in a field that starts after the
+    // header's caption: a caption longer than the train column pushes it
+    // right rather than being covered.
+    const int nameLeft = StationNameFieldLeft(c.train, GetControlLabelText(kNameHeader));
     Control(kNameHeader).width = width - 2;
-    Control(kNameField).width = width - c.train - 2;
+    Control(kNameField).width = width - nameLeft - 2;
     DrawControlPlaced(kNameHeader, 1, kTitleHeight + 1, a);
-    DrawControlPlaced(kNameField, c.train + 1, kTitleHeight + 1, a);
-    DrawTextClipped(x + c.train + 1, x + width - 8, y + 24, y + 36, x + width - 8, y + 24,
+    DrawControlPlaced(kNameField, nameLeft + 1, kTitleHeight + 1, a);
+    DrawTextClipped(x + nameLeft + 1, x + width - 8, y + 24, y + 36, x + width - 8, y + 24,
         TheStationWindow().nameEdit.data(), AlignRight, FontKindAuto, a, kText);
 
     UpdateScrollThumbTimetable();
@@ -267,6 +270,13 @@ static void Draw(int x, int y, int alpha) {
 
 int StationToolColumns::WindowWidth() const {
     return train + mode + interval + days + direction + work + kv_station_tool::kWindowExtraWidth;
+}
+
+int StationNameFieldLeft(int trainColumn, const char16_t* caption) {
+    int width = 0, lines = 0;
+    MeasureTextBlock(caption, width, lines);
+    // The caption starts one pixel into the window, at its control's indent.
+    return std::max(trainColumn, 1 + kCaptionLeftInset + width + kStationNameCaptionGap);
 }
 
 StationToolColumns StationToolColumnsFor(int wideLanguage, bool perLine) {

@@ -26,6 +26,11 @@ struct StationToolColumns {
     [[nodiscard]] int WindowWidth() const;
 };
 [[nodiscard]] StationToolColumns StationToolColumnsFor(int wideLanguage, bool perLine);
+// Where the station's name field starts (from the window's left): after
+// the train column, or after the name header's caption and a gap when that
+// caption is longer.
+inline constexpr int kStationNameCaptionGap = 6;
+[[nodiscard]] int StationNameFieldLeft(int trainColumn, const char16_t* caption);
 
 // The summary row (train slot, platform line) that visible list row n
 // shows: train rows have line 0, per-line rows split n by the station's

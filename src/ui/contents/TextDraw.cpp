@@ -58,6 +58,23 @@ void DrawLineRows(
     }
 }
 
+// A block of text keeps one font: the automatic choice is made once for the
+// whole text, so that a row of plain letters inside a text that needs the
+// text font does not drop to the smaller label font.
+bool EveryLineGlyphDrawn(std::u16string_view text) {
+    for (;;) {
+        const size_t feed = text.find(kLineFeed);
+        if (!GlyphPathDraws(text.substr(0, feed))) return false;
+        if (feed == std::u16string_view::npos) return true;
+        text.remove_prefix(feed + 1);
+    }
+}
+
+int WholeTextKind(int kind, std::u16string_view text) {
+    if (kind != FontKindAuto && kind != FontKindAutoNarrow) return kind;
+    return EveryLineGlyphDrawn(text) ? kind : FontKindPlain;
+}
+
 } // namespace
 
 void DrawTextAt(int kind, std::u16string_view text, int x, int y, int flags, int alpha, std::uint32_t colour) {
@@ -100,6 +117,7 @@ const char16_t* DrawTextRow(
 void DrawTextBox(int x, const char16_t* text, int flags, int kind, int alpha, std::uint32_t colour, int y, int limit) {
     std::u16string_view rest = Terminated(text);
     if (!text || rest.size() >= size_t(kTextBoxLimit)) return;
+    kind = WholeTextKind(kind, rest);
     for (int lines = 0; lines < kTextBoxMaxLines; ++lines) {
         const size_t feed = rest.find(kLineFeed);
         if (feed == std::u16string_view::npos) {
@@ -117,11 +135,12 @@ void MeasureTextBlock(const char16_t* text, int& width, int& lines) {
     std::u16string_view rest = Terminated(text);
     if (!text || rest.size() >= size_t(kTextBoxLimit)) return;
     const CFontSet* fonts = SingletonTable.fontSet;
+    const bool narrow = EveryLineGlyphDrawn(rest);
     while (lines < kTextBoxMaxLines) {
         const size_t feed = rest.find(kLineFeed);
         const std::u16string_view line = rest.substr(0, feed);
-        const int w = GlyphPathDraws(line) ? (fonts ? fonts->TextExtent(kFontSlotNarrow, line).width : 0)
-                                           : kWideCharWidthPixels * DisplayWidth(line);
+        const int w = narrow ? (fonts ? fonts->TextExtent(kFontSlotNarrow, line).width : 0)
+                             : kWideCharWidthPixels * DisplayWidth(line);
         width = std::max(width, w);
         ++lines;
         if (feed == std::u16string_view::npos) break;

@@ -34,6 +34,10 @@ constexpr int kFaceY = 36;
 constexpr int kTextX = 120;
 constexpr int kTextY = 40;
 constexpr int kTextLimit = 52;
+// The face keeps this far clear of the text: a wider picture is scaled down
+// to the room left of it.
+constexpr int kFaceTextGap = 4;
+constexpr int kFaceMaxWidth = kTextX - kFaceTextGap - kFaceX;
 constexpr int kExpressions = 4;
 // The message box's close button where its painter places it.
 constexpr int kMessageBoxCloseX = 417;
@@ -71,7 +75,8 @@ void DrawAdviser(const FrameControls& l, int x, int y, int alpha, int group, int
     DrawControlScaled(l.stripMiddle, alpha, stretch, 1.0f);
     DrawControl(l.stripRight, alpha);
     if (expression >= 0 && expression < kExpressions)
-        DrawTexturedQuad(expression, Group(group), float(x + kFaceX), float(y + kFaceY), alpha);
+        DrawTexturedQuadFitted(
+            expression, Group(group), float(x + kFaceX), float(y + kFaceY), float(kFaceMaxWidth), alpha);
     if (text) DrawTextBox(x + kTextX, text, 0, FontKindAuto, alpha, kTextColour, y + kTextY, kTextLimit);
 }
 

@@ -144,6 +144,33 @@ TEST(PerformancePanel, SixValuesFromAFixedStatusRecord) {
     EXPECT_EQ(PerformanceValueTexts(0, s)[0], "-");
 }
 
+// Each value ends where the panel puts it; a label that would reach into its
+// value widens the panel instead (labels start 4 pixels in, 8 pixels apart
+// from their values).
+TEST(PerformancePanel, LabelsAndValuesNeverOverlap) {
+    using Widths = std::array<int, kPerformanceRows>;
+    struct Case {
+        const char* name;
+        Widths labels, values;
+        int width;
+    } cases[] = {
+        {"short labels keep the panel's size", {48, 96, 84, 60, 60, 72}, {54, 132, 120, 102, 108, 126}, 258},
+        {"a label that just fits", {48, 96, 84, 130, 60, 72}, {54, 132, 120, 108, 108, 126}, 258},
+        {"a long label against a long value", {48, 120, 96, 120, 114, 102}, {54, 132, 120, 114, 114, 132}, 267},
+        {"a value wider than the panel", {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 300}, 315},
+    };
+    constexpr Widths kRightInsets = {7, 3, 3, 8, 8, 3};
+    for (const Case& c : cases) {
+        const PerformanceLayout layout = LayOutPerformancePanel(c.labels, c.values);
+        EXPECT_EQ(layout.width, c.width) << c.name;
+        for (std::size_t row = 0; row < kPerformanceRows; ++row) {
+            EXPECT_EQ(layout.valueRights[row], layout.width - kRightInsets[row]) << c.name << " row " << row;
+            EXPECT_LE(4 + c.labels[row] + kPerformanceLabelGap, layout.valueRights[row] - c.values[row])
+                << c.name << " row " << row;
+        }
+    }
+}
+
 TEST_F(CaptureWindowsTest, ThePerformancePanelSizesItselfAndDrawsEnglishLabels) {
     WindowTable[WindowPerformance].open = 1;
     PlayState.realFrameMs = 0;

@@ -1,6 +1,6 @@
 // The advisers' windows: the message box's forced size and style, the
-// expression copied from the notice table into the record, and no face
-// where none is loaded.
+// expression copied from the notice table into the record, no face where
+// none is loaded, and a face that never covers the text.
 #include "ContentsTestSupport.h"
 
 #include "sim/Notices.h"
@@ -64,6 +64,50 @@ TEST_F(NoticeWindowsTest, AFaceIsDrawnOnlyWhenItsPictureIsLoaded) {
     (void)DrawWindowContents(WindowMessage, 20, 20, 255, 1.0f);
     EXPECT_EQ(faceDraws(), 1);
     shown = MessageSlot{};
+}
+
+// The text starts 120 pixels in; a face as wide as the shipped ones (128)
+// is scaled down to the room left of it, a narrow one keeps its size.
+TEST_F(NoticeWindowsTest, TheFaceNeverReachesTheText) {
+    constexpr int kX = 20, kY = 30, kTextLeft = kX + 120;
+    int group = 0, index = 0;
+    ASSERT_TRUE(FindNoticeWithPicture(group, index));
+    const int expression = GetEventNotice(group, index)->picture;
+    const int picture = expression + 4 * group;
+    struct Case {
+        int side;    // the face picture's width and height
+        float right; // where the face ends
+    } cases[] = {{128, float(kTextLeft - 4)}, {105, float(kX + 11 + 105)}, {64, float(kX + 11 + 64)}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(
+            gfxtest::WriteSolidTga(folder_.Path(GamePath(FacePicturePath(picture))), c.side, c.side, 0xFF808080u));
+        ReleaseAllPictures();
+        LoadFacePicture(picture);
+        ASSERT_TRUE(FacePictureTexture(picture));
+        TheMessageWindows().messageBoxNotice = MessageBoxNoticeRecord{group, 0, index};
+        NoticeQueue.display[kShownNoticeGroup] = group;
+        NoticeQueue.display[kShownNoticeIndex] = index;
+        NoticeQueue.display[kShownNoticePicture] = expression;
+        TheMessageWindows().shownMessage = MessageSlot{0, group, expression, u"text"};
+        for (int window : {WindowMessageBox, WindowMessage, WindowNotice}) {
+            log_.calls.clear();
+            (void)DrawWindowContents(window, kX, kY, 255, 1.0f);
+            int faces = 0;
+            for (const ScreenDrawCall& call : log_.calls) {
+                if (!call.texture || call.texture != FacePictureTexture(picture)) continue;
+                ++faces;
+                const float width = call.vertices[3].x - call.vertices[0].x;
+                const float height = call.vertices[3].y - call.vertices[0].y;
+                EXPECT_FLOAT_EQ(call.vertices[3].x, c.right) << "window " << window << ", face " << c.side;
+                EXPECT_FLOAT_EQ(width, height) << "window " << window << ", face " << c.side; // not distorted
+                EXPECT_LE(call.vertices[3].x, float(kTextLeft)) << "window " << window;
+            }
+            EXPECT_EQ(faces, 1) << "window " << window << ", face " << c.side;
+        }
+    }
+    TheMessageWindows().messageBoxNotice = MessageBoxNoticeRecord{};
+    TheMessageWindows().shownMessage = MessageSlot{};
+    NoticeQueue.display = {};
 }
 
 } // namespace

@@ -15,8 +15,10 @@
 #include "ui/ListRows.h"
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
+#include "ui/contents/ControlDraw.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/StationTool.h"
+#include "ui/contents/TextDraw.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 #include "ui/windows/StationWindow.h"
@@ -281,6 +283,39 @@ TEST_F(StationToolWindowTest, LineRowsInJapanese) {
     StationLineCount = 3;
     FillRows();
     ExpectWindowMatchesGolden("contents_station_tool_lines_ja.bmp");
+}
+
+// The station's name field starts after the header's caption: a caption
+// wider than the train column ("Station name") pushes the field right, a
+// short one ("駅名") leaves it at the column.
+TEST_F(StationToolWindowTest, TheNameFieldNeverCoversTheHeadersCaption) {
+    FontSetScope fonts;
+    struct Case {
+        const char* what;
+        const char16_t* caption;
+        int trainColumn;
+    } cases[] = {
+        {"an English caption", u"Station name", 64},
+        {"a German caption", u"Bahnhofsname", 70},
+        {"a Japanese caption", u"\u99C5\u540D", 64},
+        {"no caption", u"", 64},
+    };
+    for (const Case& c : cases) {
+        int width = 0, lines = 0;
+        MeasureTextBlock(c.caption, width, lines);
+        const int left = StationNameFieldLeft(c.trainColumn, c.caption);
+        EXPECT_GE(left, c.trainColumn) << c.what;
+        EXPECT_GE(left, 1 + kCaptionLeftInset + width + kStationNameCaptionGap) << c.what;
+        // The column is left alone when the caption fits it.
+        if (1 + kCaptionLeftInset + width + kStationNameCaptionGap <= c.trainColumn)
+            EXPECT_EQ(left, c.trainColumn) << c.what;
+        else
+            EXPECT_EQ(left, 1 + kCaptionLeftInset + width + kStationNameCaptionGap) << c.what;
+    }
+    // The English caption is wider than the train column.
+    int width = 0, lines = 0;
+    MeasureTextBlock(u"Station name", width, lines);
+    EXPECT_GT(StationNameFieldLeft(64, u"Station name"), 64) << width;
 }
 
 TEST_F(StationToolWindowTest, TrainRowsInEnglish) {

@@ -109,6 +109,29 @@ TEST_F(TextDrawTest, ABoxWrapsRowsAndLines) {
     EXPECT_EQ(count, 0);
 }
 
+// A box keeps one font for all its rows: a row or line of plain letters in a
+// text that needs the text font is drawn with the text font too (one text
+// image a row), not in the smaller bitmap font (a quad a character).
+TEST_F(TextDrawTest, ABoxDrawsAllItsRowsInOneFont) {
+    if (!fonts_.fonts().GetFont(0) || !fonts_.fonts().GetFont(0)->HasFont()) GTEST_SKIP() << "no font installed";
+    struct Case {
+        const char* what;
+        std::u16string text;
+        std::vector<size_t> glyphs; // per draw: 1 for a text image
+    };
+    const Case cases[] = {
+        {"a plain row after a wide one", u"\u65E5\u672CABCD", {1, 1}},
+        {"a plain line before a wide one", u"ABCD\n\u65E5\u672C", {1, 1}},
+        {"a plain line after a wide one", u"\u65E5\n\u00C4BC", {1, 1}},
+        {"plain lines stay in the bitmap font", u"ABCD\nEF", {4, 2}},
+    };
+    for (const Case& c : cases) {
+        log_.calls.clear();
+        DrawTextBox(10, c.text.c_str(), 0, FontKindAuto, 255, 0, 100, 4);
+        EXPECT_EQ(GlyphCounts(), c.glyphs) << c.what;
+    }
+}
+
 TEST_F(TextDrawTest, MeasuringTakesTheWidestLine) {
     int width = 0, lines = 0;
     MeasureTextBlock(u"Ab\n\u65E5\u672C\u8A9E", width, lines);

@@ -183,25 +183,42 @@ TEST_F(WindowContentsTest, AtTheTitleTheClockShowsLocalTimeAndTheSpeedItsDefault
     EXPECT_EQ(PlayState.speedFactor, (2 * 70 - 60) * 180);
 }
 
-TEST_F(WindowContentsTest, TheHoveredOrFrontDialogsButtonEasesWide) {
-    GameInfo.gameRunning = 1;
-    ClientArea.width = 1'024;
-    const auto width = [](int row) {
-        return MainBarLayout.easedX[size_t(row + 1)] - MainBarLayout.easedX[size_t(row)];
+// A hovered button and the button of the dialog in front are highlighted but
+// keep the width of the others: the buttons never shift under the pointer.
+TEST_F(WindowContentsTest, TheHoveredOrFrontDialogsButtonIsHighlightedNotWidened) {
+    struct Case {
+        const char* name;
+        int hovered; // control in hover state, 0 for none
+        int frontDialog;
+        int highlightedRow;
+    } cases[] = {
+        {"the pointer over the train list's button", 171, 0, 6},
+        {"the finance window in front", 0, WindowFinance, 9},
+        {"the finance window in front, the pointer elsewhere", 171, WindowFinance, 9},
+        {"the pointer over the first button", 165, 0, 0},
     };
-    UiControlTable[171].state = 1; // the pointer over the train list's button
-    DrawBar(3'000);
-    EXPECT_NEAR(width(6), float(MainBarLayout.wideTarget), 1.0f);
-    EXPECT_NEAR(width(7), float(MainBarLayout.normalTarget), 1.0f);
-    EXPECT_GT(MainBarLayout.wideTarget, MainBarLayout.normalTarget);
-
-    // A dialog of the bar in front keeps its button wide whatever the pointer.
-    TopDialogBelow95 = WindowFinance; // button 174, row 9
-    UiControlTable[171].state = 1;
-    DrawBar(3'000);
-    EXPECT_NEAR(width(9), float(MainBarLayout.wideTarget), 1.0f);
-    EXPECT_NEAR(width(6), float(MainBarLayout.normalTarget), 1.0f);
-    EXPECT_EQ(MainBarLayout.highlight[9], 1);
+    // The rows drawn, in order: the flagged rows shown and the last two.
+    std::vector<int> shown;
+    for (int row = 0; row < kStripEasedRows; ++row)
+        if (row >= kStripRows - 1 || StripRowShown[size_t(row)] != 0) shown.push_back(row);
+    for (const Case& c : cases) {
+        GameInfo.gameRunning = 1;
+        ClientArea.width = 1'024;
+        ResetMainBarLayout();
+        TopDialogBelow95 = c.frontDialog;
+        for (int frame = 0; frame < 3'000; ++frame) {
+            if (c.hovered != 0) UiControlTable[size_t(c.hovered)].state = 1;
+            DrawBar();
+        }
+        const float normal = float(MainBarLayout.normalTarget);
+        EXPECT_EQ(MainBarLayout.normalTarget, 54) << c.name;
+        for (size_t k = 0; k + 1 < shown.size(); ++k) {
+            const float width = MainBarLayout.easedX[size_t(shown[k + 1])] - MainBarLayout.easedX[size_t(shown[k])];
+            EXPECT_NEAR(width, normal, 0.5f) << c.name << " row " << shown[k];
+        }
+        EXPECT_EQ(MainBarLayout.highlight[size_t(c.highlightedRow)], 1) << c.name;
+        if (c.hovered != 0) UiControlTable[size_t(c.hovered)].state = 0;
+    }
 }
 
 TEST_F(WindowContentsTest, TheModeFramePulsesBetween30And255) {
