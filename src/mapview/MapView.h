@@ -88,6 +88,9 @@ using LevelColourTable = std::array<uint32_t, kQuarterLevelColours>;
 
 struct MapViewCloud;
 
+// Whether anyone will look at the frame a draw makes.
+enum class MapFrameSight { Seen, Unseen };
+
 class CMapView : public MapViewPlace {
 public:
     static constexpr int kHighestLevel = 12;
@@ -246,8 +249,15 @@ public:
     // --- The frame and its passes (MapViewFrame.cpp, MapViewTilePass.cpp).
     // Draws the active record into its viewport: structure pass, water and
     // tile pass, map edges, ambient objects, then (main view only) weather
-    // and clouds.
-    void Draw();
+    // and clouds. A frame nobody will look at (MapFrameSight::Unseen) moves
+    // what the frame moves (the blink, the palette tint, the ambient
+    // objects, the weather) and draws nothing of the land, its structures,
+    // its vehicles or the clouds: the cars left unrendered keep their
+    // changed mark, so the next frame drawn renders them.
+    void Draw(MapFrameSight sight = MapFrameSight::Seen);
+    // The structure, water and tile passes, with the cars they show
+    // rendered into their targets first.
+    void DrawLandPasses();
     // An opaque black quad over the active viewport.
     void FillViewportBlack();
     // The land's clouds over the main view.

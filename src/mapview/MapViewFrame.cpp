@@ -3,6 +3,7 @@
 // and follow mode; the cloud layer is drawn over the main view.
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "gfx/PaletteSet.h"
 #include "gfx/ScreenPrimitives.h"
 #include "mapview/MapView.h"
 #include "mapview/MapViewLayerSeams.h"
@@ -74,10 +75,14 @@ void WorldCellOrigin(int direction, int wx, int wy, float& x, float& y) {
 
 void SetMapFramePassObserver(MapFramePassObserver observer) { PassObserver() = std::move(observer); }
 
-void CMapView::Draw() {
+void CMapView::Draw(MapFrameSight sight) {
+    const bool seen = sight == MapFrameSight::Seen;
     tile.zoom = zoom;
     tile.detail = detailLayer;
     const bool main = MainRecordActive();
+    // The seasonal palette's last blend step goes into the textures before
+    // the land and the structures are drawn with them.
+    if (CPaletteSet* palettes = SingletonTable.paletteSet; palettes && seen) palettes->MakeTexturesCurrent();
     gpu::Device* device = gfx_detail::ScreenDevice();
     gpu::Viewport savedViewport{};
     const bool restoreViewport = device && gpu::Succeeded(device->GetViewport(savedViewport));
@@ -112,6 +117,39 @@ void CMapView::Draw() {
         renderer->viewOriginX = activeView->scrollX - activeView->viewport.x;
         renderer->viewOriginY = activeView->scrollY - activeView->viewport.y;
     }
+    if (seen) DrawLandPasses();
+    if (device) {
+        // Fixed states in range: the device cannot refuse them.
+        (void)device->SetFVF(kTileVertexFvf);
+        (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
+    }
+    if (seen) {
+        PassScope scope(MapFramePass::MapEdges);
+        const MapCellRange& g = *activeRange;
+        if (g.cutX == g.maxX) DrawMapEdgeA();
+        if (g.cutY == g.maxY) DrawMapEdgeB();
+    }
+    // The ambient objects and the weather move as they are drawn: they are
+    // drawn in every frame, looked at or not.
+    if (CAmbientObjectManager* ambient = SingletonTable.ambientObjects) {
+        PassScope scope(MapFramePass::AmbientObjects);
+        ambient->Draw();
+    }
+    if (main && !OptionValue(OptionId::HeightDisplay) && !OptionValue(OptionId::CutAwayView)) {
+        {
+            PassScope scope(MapFramePass::Weather);
+            UpdateTimedEvent();
+            DrawWeatherParticles();
+        }
+        if (cloudsOn && seen) {
+            PassScope scope(MapFramePass::Clouds);
+            DrawClouds();
+        }
+    }
+    if (restoreViewport) (void)device->SetViewport(savedViewport);
+}
+
+void CMapView::DrawLandPasses() {
     // A car rendered into its own target in the middle of the tile pass
     // would end the recorded batch of the frame drawn so far, which then is
     // rasterized whether or not anyone reads the frame: those cars are
@@ -135,33 +173,6 @@ void CMapView::Draw() {
         objectsOnlyRunning = 0;
     }
     if (CTrainFleet* fleet = SingletonTable.trainFleet) fleet->ForgetPreparedCars();
-    if (device) {
-        // Fixed states in range: the device cannot refuse them.
-        (void)device->SetFVF(kTileVertexFvf);
-        (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
-    }
-    {
-        PassScope scope(MapFramePass::MapEdges);
-        const MapCellRange& g = *activeRange;
-        if (g.cutX == g.maxX) DrawMapEdgeA();
-        if (g.cutY == g.maxY) DrawMapEdgeB();
-    }
-    if (CAmbientObjectManager* ambient = SingletonTable.ambientObjects) {
-        PassScope scope(MapFramePass::AmbientObjects);
-        ambient->Draw();
-    }
-    if (main && !OptionValue(OptionId::HeightDisplay) && !OptionValue(OptionId::CutAwayView)) {
-        {
-            PassScope scope(MapFramePass::Weather);
-            UpdateTimedEvent();
-            DrawWeatherParticles();
-        }
-        if (cloudsOn) {
-            PassScope scope(MapFramePass::Clouds);
-            DrawClouds();
-        }
-    }
-    if (restoreViewport) (void)device->SetViewport(savedViewport);
 }
 
 void CMapView::DrawCellMarker(int x, int y, int cellLevel) const {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 KV_THREADED_SUITE(MapFrame);
@@ -88,6 +89,41 @@ TEST(MapFrame, PassesInPainterOrder) {
         MapFramePass::Tiles, MapFramePass::MapEdges, MapFramePass::AmbientObjects, MapFramePass::Weather,
         MapFramePass::Clouds};
     EXPECT_EQ(trace.passes, want);
+}
+
+// A frame nobody looks at moves what drawing moves (the blink, the ambient
+// objects, the weather) and draws none of the land: no ground, no edges and
+// no clouds.
+TEST(MapFrame, AFrameNobodyLooksAtMovesButDrawsNoLand) {
+    struct After {
+        int blinkAlpha = 0;
+        std::optional<uint32_t> tint;
+        bool ground = false;
+        std::vector<MapFramePass> passes;
+    };
+    auto drawThree = [](MapFrameSight sight) {
+        FrameObjects objects;
+        PassScene s;
+        s.view().CentreOnCell(-1, 100, 100);
+        s.view().structurePass = 1;
+        s.view().waterPass = 1;
+        s.view().tilePass = 1;
+        PassTrace trace;
+        for (int frame = 0; frame < 3; ++frame) s.view().Draw(sight);
+        return After{s.view().blinkAlpha, s.view().lastTint, !s.GroundDraws().empty(), trace.passes};
+    };
+    const After seen = drawThree(MapFrameSight::Seen);
+    const After unseen = drawThree(MapFrameSight::Unseen);
+    ASSERT_TRUE(seen.ground);
+    EXPECT_FALSE(unseen.ground);
+    const std::vector<MapFramePass> once = {
+        MapFramePass::Background, MapFramePass::AmbientObjects, MapFramePass::Weather};
+    std::vector<MapFramePass> want;
+    for (int frame = 0; frame < 3; ++frame) want.insert(want.end(), once.begin(), once.end());
+    EXPECT_EQ(unseen.passes, want);
+    EXPECT_EQ(unseen.blinkAlpha, 3);
+    EXPECT_EQ(unseen.blinkAlpha, seen.blinkAlpha);
+    EXPECT_EQ(unseen.tint, seen.tint);
 }
 
 TEST(MapFrame, ObjectsOnlyPassRunsTheTileWalkWithoutGround) {

@@ -373,6 +373,7 @@ struct StateBlock {
 struct Device::Impl {
     DeviceType type = DeviceType::Hal;
     PresentSink* sink = nullptr;
+    bool framesShown = false;
     uint32_t createFlags = 0;
     PresentParameters params;
     Caps caps;
@@ -607,6 +608,7 @@ Result Adapter::CreateDevice(
     // its bands are rasterized while the frame is still recorded. Frames
     // nobody may look at are rasterized only when read.
     const bool shown = sink && sink->ShowsFrames();
+    d.framesShown = shown;
     for (detail::DrawQueue& q : d.queues) q.SetHandOff(shown);
     d.queue->SetBefore(d.shown);
     const Result r = d.CreateSwapChain(params);
@@ -1444,6 +1446,8 @@ void Device::GetLastPresentedFrame(std::vector<uint32_t>& pixels, int32_t& width
 }
 
 uint64_t Device::PresentCount() const { return impl_->presents; }
+
+bool Device::FramesShown() const { return impl_->framesShown; }
 
 const PresentParameters& Device::GetPresentParameters() const { return impl_->params; }
 
