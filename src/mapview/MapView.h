@@ -249,15 +249,12 @@ public:
     // --- The frame and its passes (MapViewFrame.cpp, MapViewTilePass.cpp).
     // Draws the active record into its viewport: structure pass, water and
     // tile pass, map edges, ambient objects, then (main view only) weather
-    // and clouds. A frame nobody will look at (MapFrameSight::Unseen) moves
-    // what the frame moves (the blink, the palette tint, the ambient
-    // objects, the weather) and draws nothing of the land, its structures,
-    // its vehicles or the clouds: the cars left unrendered keep their
-    // changed mark, so the next frame drawn renders them.
+    // and clouds. A frame nobody will look at (MapFrameSight::Unseen) is
+    // walked the same way, so that everything drawing moves moves alike (the
+    // blink, lit windows, crossings, ambient objects, weather, and the cars'
+    // targets, rendered as ever), but the device leaves out its draws into
+    // the screen, and the palettes' last blend step is not written.
     void Draw(MapFrameSight sight = MapFrameSight::Seen);
-    // The structure, water and tile passes, with the cars they show
-    // rendered into their targets first.
-    void DrawLandPasses();
     // An opaque black quad over the active viewport.
     void FillViewportBlack();
     // The land's clouds over the main view.

@@ -71,6 +71,26 @@ void WorldCellOrigin(int direction, int wx, int wy, float& x, float& y) {
     y = float(kProjectYPerX * vx + kProjectYPerY * vy);
 }
 
+// Has the device leave out the draws into its back buffer for the scope,
+// and puts the setting back.
+class DroppedScreenDraws {
+public:
+    DroppedScreenDraws(gpu::Device* device, bool drop) : device_(drop ? device : nullptr) {
+        if (!device_) return;
+        before_ = device_->BackBufferDrawsDropped();
+        device_->SetBackBufferDrawsDropped(true);
+    }
+    ~DroppedScreenDraws() {
+        if (device_) device_->SetBackBufferDrawsDropped(before_);
+    }
+    DroppedScreenDraws(const DroppedScreenDraws&) = delete;
+    DroppedScreenDraws& operator=(const DroppedScreenDraws&) = delete;
+
+private:
+    gpu::Device* device_;
+    bool before_ = false;
+};
+
 } // namespace
 
 void SetMapFramePassObserver(MapFramePassObserver observer) { PassObserver() = std::move(observer); }
@@ -84,6 +104,11 @@ void CMapView::Draw(MapFrameSight sight) {
     // the land and the structures are drawn with them.
     if (CPaletteSet* palettes = SingletonTable.paletteSet; palettes && seen) palettes->MakeTexturesCurrent();
     gpu::Device* device = gfx_detail::ScreenDevice();
+    // Drawing moves things (the blink, lit windows, crossings' marks and
+    // lights, the ambient objects, the weather) and renders changed cars into
+    // their targets: a frame nobody looks at is walked as any other, its
+    // draws into the screen left out by the device.
+    DroppedScreenDraws dropped(device, !seen);
     gpu::Viewport savedViewport{};
     const bool restoreViewport = device && gpu::Succeeded(device->GetViewport(savedViewport));
     if (device) {
@@ -117,39 +142,6 @@ void CMapView::Draw(MapFrameSight sight) {
         renderer->viewOriginX = activeView->scrollX - activeView->viewport.x;
         renderer->viewOriginY = activeView->scrollY - activeView->viewport.y;
     }
-    if (seen) DrawLandPasses();
-    if (device) {
-        // Fixed states in range: the device cannot refuse them.
-        (void)device->SetFVF(kTileVertexFvf);
-        (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
-    }
-    if (seen) {
-        PassScope scope(MapFramePass::MapEdges);
-        const MapCellRange& g = *activeRange;
-        if (g.cutX == g.maxX) DrawMapEdgeA();
-        if (g.cutY == g.maxY) DrawMapEdgeB();
-    }
-    // The ambient objects and the weather move as they are drawn: they are
-    // drawn in every frame, looked at or not.
-    if (CAmbientObjectManager* ambient = SingletonTable.ambientObjects) {
-        PassScope scope(MapFramePass::AmbientObjects);
-        ambient->Draw();
-    }
-    if (main && !OptionValue(OptionId::HeightDisplay) && !OptionValue(OptionId::CutAwayView)) {
-        {
-            PassScope scope(MapFramePass::Weather);
-            UpdateTimedEvent();
-            DrawWeatherParticles();
-        }
-        if (cloudsOn && seen) {
-            PassScope scope(MapFramePass::Clouds);
-            DrawClouds();
-        }
-    }
-    if (restoreViewport) (void)device->SetViewport(savedViewport);
-}
-
-void CMapView::DrawLandPasses() {
     // A car rendered into its own target in the middle of the tile pass
     // would end the recorded batch of the frame drawn so far, which then is
     // rasterized whether or not anyone reads the frame: those cars are
@@ -173,6 +165,33 @@ void CMapView::DrawLandPasses() {
         objectsOnlyRunning = 0;
     }
     if (CTrainFleet* fleet = SingletonTable.trainFleet) fleet->ForgetPreparedCars();
+    if (device) {
+        // Fixed states in range: the device cannot refuse them.
+        (void)device->SetFVF(kTileVertexFvf);
+        (void)device->SetRenderState(gpu::kRsAlphaBlendEnable, 0);
+    }
+    {
+        PassScope scope(MapFramePass::MapEdges);
+        const MapCellRange& g = *activeRange;
+        if (g.cutX == g.maxX) DrawMapEdgeA();
+        if (g.cutY == g.maxY) DrawMapEdgeB();
+    }
+    if (CAmbientObjectManager* ambient = SingletonTable.ambientObjects) {
+        PassScope scope(MapFramePass::AmbientObjects);
+        ambient->Draw();
+    }
+    if (main && !OptionValue(OptionId::HeightDisplay) && !OptionValue(OptionId::CutAwayView)) {
+        {
+            PassScope scope(MapFramePass::Weather);
+            UpdateTimedEvent();
+            DrawWeatherParticles();
+        }
+        if (cloudsOn) {
+            PassScope scope(MapFramePass::Clouds);
+            DrawClouds();
+        }
+    }
+    if (restoreViewport) (void)device->SetViewport(savedViewport);
 }
 
 void CMapView::DrawCellMarker(int x, int y, int cellLevel) const {
