@@ -5,9 +5,9 @@
 #   scripts/headless-gamedays.sh [-n RUNS] [-c CPUS[:CPUS...]] [-s FRAMES] [-l FRAMES] [PROGRAM...]
 #
 # PROGRAM defaults to build/release/game/kelvoria; every program must sit in
-# an installed game folder (the install-data target). Each program is copied
-# into one private copy of the first one's folder, as scripts/peak-memory.sh
-# does, so no run writes into a build tree. Two games:
+# an installed game folder (the install-data target). Each program plays in a
+# private copy of its own folder, so no run writes into a build tree and each
+# reads the data it was built with. Two games:
 #   newgame   the eighth shipped new game (Data/NEWGAME/NEWGAME08.kvd)
 #   town      the year-grown town of the benchmarks (bench/data/town_year.kvd)
 # A run opens the game headless with frames of 100 ms (--frame-ms 100), drags
@@ -43,9 +43,15 @@ IFS=: read -r -a sets <<<"$cpus"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-game=$scratch/game
-CopyPrograms "$game"
-cp "$tree/bench/data/town_year.kvd" "$game/town_year.kvd"
+# Each program plays in a private copy of its own installed game (the data
+# linked, the user folder copied: tests/app/GameCopy.sh), as builds of
+# different commits may ship different data.
+source "$tree/tests/app/GameCopy.sh"
+for i in "${!programs[@]}"; do
+    game_dir=$(cd "$(dirname "${programs[$i]}")" && pwd)
+    make_game "$scratch/game-$i"
+    cp "$tree/bench/data/town_year.kvd" "$scratch/game-$i/town_year.kvd"
+done
 declare -A games=([newgame]=Data/NEWGAME/NEWGAME08.kvd [town]=town_year.kvd)
 
 # The speed knob dragged right past the scale's end, then FRAMES frames.
@@ -69,10 +75,13 @@ run() {
     local index=$1 kind=$2 frames=$3 set=$4 tag=$1-$2-$3
     local threads
     threads=$(tr ',' '\n' <<<"$set" | wc -l)
+    local game=$scratch/game-$index
     mkdir -p "$game/home-$tag"
+    chmod 700 "$game/home-$tag"
     (cd "$game" && env -u DISPLAY HOME="$game/home-$tag" XDG_CONFIG_HOME="$game/home-$tag" \
-        XDG_RUNTIME_DIR="$game/home-$tag" KELVORIA_RASTER_THREADS="$threads" \
-        /usr/bin/time -f "TIME %U %S" -o "$scratch/time-$tag" taskset -c "$set" "./kelvoria-$index" --headless \
+        XDG_RUNTIME_DIR="$game/home-$tag" KELVORIA_PRODUCTS="$game/home-$tag/no-products.ini" \
+        KELVORIA_RASTER_THREADS="$threads" \
+        /usr/bin/time -f "TIME %U %S" -o "$scratch/time-$tag" taskset -c "$set" ./kelvoria --headless \
         --open "${games[$kind]}" --frame-ms 100 --script "$scratch/run$frames.txt" --save "$scratch/out-$tag.kvd" \
         >"$scratch/log-$tag" 2>&1) || { echo "run $tag failed:" >&2; tail -n 5 "$scratch/log-$tag" >&2; }
     local cpu
@@ -98,7 +107,7 @@ for kind in newgame town; do
             read -r c1 d1 <"$scratch/result-$i-$short"
             read -r c2 d2 <"$scratch/result-$i-$long"
             read -r days cpu rate <<<"$(awk -v c1="$c1" -v d1="$d1" -v c2="$c2" -v d2="$d2" \
-                'BEGIN {d = d2 - d1; c = c2 - c1; printf "%.3f %.3f %.4f", d, c, c > 0 ? d / c : 0}')"
+                'BEGIN {d = d2 - d1; c = c2 - c1; printf "%.3f %.3f %.4f", d, c, (c > 0 ? d / c : 0)}')"
             dayss[$i]+="$days "
             cpus_used[$i]+="$cpu "
             rates[$i]+="$rate "

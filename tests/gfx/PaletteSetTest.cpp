@@ -511,7 +511,9 @@ TEST_F(PaletteSetTest, ABlendStepIsWrittenWhenTheTexturesAreNextUsed) {
         }
         EXPECT_EQ(Drawn(*house)[index], stepOne);
         EXPECT_FALSE(set_->TexturesBehind());
-        if (filed) EXPECT_EQ(Texels(*filed)[index], ImageColour(3, 0, index));
+        if (filed) {
+            EXPECT_EQ(Texels(*filed)[index], ImageColour(3, 0, index));
+        }
     }
 }
 
