@@ -12,7 +12,7 @@
 #   town      the year-grown town of the benchmarks (bench/data/town_year.kvd)
 # A run opens the game headless with frames of 100 ms (--frame-ms 100), drags
 # the speed knob to the fastest setting (as tests/flows/junction_course.txt
-# does), lets FRAMES frames pass and saves the game as the script ends. A
+# does; the town's stands there already), lets FRAMES frames pass and saves the game as the script ends. A
 # short run (-s, default 100 frames) and a long one (-l, default 1100) are
 # made: the game days between their saved dates over the difference of their
 # CPU seconds (user + system) leaves out the start, the world's build and the
@@ -54,10 +54,15 @@ for i in "${!programs[@]}"; do
 done
 declare -A games=([newgame]=Data/NEWGAME/NEWGAME08.kvd [town]=town_year.kvd)
 
-# The speed knob dragged right past the scale's end, then FRAMES frames.
-for frames in "$short" "$long"; do
-    printf 'wait 30\nmove 1114 69\npress left\nwait 1\nmove 1214 69\nwait 1\nrelease left\nwait 2\nwait %s\n' \
-        "$frames" >"$scratch/run$frames.txt"
+# The speed knob (where each game has it: the new game at setting 10, the
+# town at the fastest already) dragged right past the scale's end, then
+# FRAMES frames.
+declare -A knob=([newgame]=1114 [town]=1199)
+for kind in "${!games[@]}"; do
+    for frames in "$short" "$long"; do
+        printf 'wait 30\nmove %s 69\npress left\nwait 1\nmove 1260 69\nwait 1\nrelease left\nwait 2\nwait %s\n' \
+            "${knob[$kind]}" "$frames" >"$scratch/run-$kind-$frames.txt"
+    done
 done
 
 # The days from 1 January of year 0 of a saved game's date.
@@ -82,7 +87,7 @@ run() {
         XDG_RUNTIME_DIR="$game/home-$tag" KELVORIA_PRODUCTS="$game/home-$tag/no-products.ini" \
         KELVORIA_RASTER_THREADS="$threads" \
         /usr/bin/time -f "TIME %U %S" -o "$scratch/time-$tag" taskset -c "$set" ./kelvoria --headless \
-        --open "${games[$kind]}" --frame-ms 100 --script "$scratch/run$frames.txt" --save "$scratch/out-$tag.kvd" \
+        --open "${games[$kind]}" --frame-ms 100 --script "$scratch/run-$kind-$frames.txt" --save "$scratch/out-$tag.kvd" \
         >"$scratch/log-$tag" 2>&1) || { echo "run $tag failed:" >&2; tail -n 5 "$scratch/log-$tag" >&2; }
     local cpu
     cpu=$(awk '/^TIME/ {print $2 + $3}' "$scratch/time-$tag")
