@@ -210,15 +210,16 @@ TEST_F(DeviceTest, DroppedBackBufferDrawsLeaveOnlyTheBackBufferAlone) {
         ASSERT_EQ(d->SetRenderState(kRsZEnable, 0), kOk);
         d->SetBackBufferDrawsDropped(c.dropped);
         EXPECT_EQ(d->BackBufferDrawsDropped(), c.dropped);
-        EXPECT_EQ(DrawList(*d, Quad(0, 0, 4, 4, kDrawn)), kOk);
-        EXPECT_EQ(d->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, nullptr, sizeof(TLVertex)), kErrInvalidCall);
+        EXPECT_EQ(gputest::DrawList(*d, gputest::Quad(0, 0, 4, 4, kDrawn)), kOk);
+        EXPECT_EQ(
+            d->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, nullptr, sizeof(gputest::TLVertex)), kErrInvalidCall);
         const std::vector<uint32_t> want(16, c.drawn ? kDrawn : kCleared);
-        EXPECT_EQ(Pixels(*(c.intoTexture ? target : back)), want);
-        EXPECT_EQ(Pixels(*(c.intoTexture ? back : target)), std::vector<uint32_t>(16, kCleared));
+        EXPECT_EQ(gputest::Pixels(*(c.intoTexture ? target : back)), want);
+        EXPECT_EQ(gputest::Pixels(*(c.intoTexture ? back : target)), std::vector<uint32_t>(16, kCleared));
         d->SetBackBufferDrawsDropped(false);
         ASSERT_EQ(d->SetRenderTarget(0, back), kOk);
-        EXPECT_EQ(DrawList(*d, Quad(0, 0, 4, 4, kDrawn)), kOk);
-        EXPECT_EQ(Pixels(*back), std::vector<uint32_t>(16, kDrawn));
+        EXPECT_EQ(gputest::DrawList(*d, gputest::Quad(0, 0, 4, 4, kDrawn)), kOk);
+        EXPECT_EQ(gputest::Pixels(*back), std::vector<uint32_t>(16, kDrawn));
     }
 }
 
