@@ -12,12 +12,15 @@
 #include "app/MainFrame.h"
 #include "core/ProgramHost.h"
 #include "core/SettingsFile.h"
+#include "core/WindowEvents.h"
 #include "text/MessageBuffers.h"
 #include "core/Random.h"
 #include "core/SingletonTable.h"
 #include "text/StringResources.h"
 #include "app/VersionInfo.h"
 #include "gfx/D3DDevice.h"
+#include "gfx/MovieCapture.h"
+#include "gfx/PaletteSet.h"
 #include "gfx/SceneSuspend.h"
 #include "platform/audio/AudioClock.h"
 #include "platform/os/NamedMutex.h"
@@ -205,6 +208,19 @@ shell::Window* g_markedWindow = nullptr;
 
 void RaiseMarkedWindow() {
     if (g_markedWindow) g_markedWindow->RestoreAndRaise();
+}
+
+// Whether a frame drawn on a device whose frames go unseen may be looked at
+// all the same: a movie being recorded, or a capture window open (they copy
+// the screen as the frame is drawn). A window that shows its frames sees
+// every one.
+bool FramePicturesTaken() {
+    const CD3DDevice* d3d = SingletonTable.d3dDevice;
+    const gpu::Device* device = d3d ? d3d->GetDevice() : nullptr;
+    if (!device || device->FramesShown() || IsRecordingMovie()) return true;
+    WindowEvents& windows = GetWindowEvents();
+    return windows.IsWindowOpen(NamedWindow::StillCapture) != 0 ||
+        windows.IsWindowOpen(NamedWindow::MovieCapture) != 0 || windows.IsWindowOpen(NamedWindow::Print) != 0;
 }
 
 } // namespace
@@ -470,8 +486,13 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
     // Whether the next frame is drawn because a change the still title
     // showed came due (no event came first).
     bool forDueChange = false;
+    // Whether the last frame left the map undrawn (nobody was to look at it).
+    bool lastFrameUnseen = false;
     for (;;) {
-        if (shell::PeekMessage()) {
+        // A close signal reads the picture shown when it is answered: after
+        // a frame nobody was to look at, one frame more is drawn first.
+        const bool drawBeforeClose = lastFrameUnseen && shell::CloseSignalCount() > 0;
+        if (!drawBeforeClose && shell::PeekMessage()) {
             forDueChange = false;
             int code = 0;
             if (!shell::PumpMessage(&code)) {
@@ -524,9 +545,19 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
             window && window->ReceivesSystemActivation() && !window->IsDestroyed() && !script && frameMs <= 0;
         gameState->idleTitle.BeginFrame(forDueChange);
         forDueChange = false;
+        // A headless frame is looked at when it is the run's last, when the
+        // script's lines around it may take its picture, and when a close
+        // signal may end the run on it; any other is left undrawn.
+        const bool lastCounted = maxFrames >= 0 && framesRun + 1 >= maxFrames;
+        const bool scriptAround = script && !scriptEnded && (!scriptStarted || script->LinesAroundFrame());
+        gameState->frameUnseen =
+            !(lastCounted || scriptAround || shell::CloseSignalCount() > 0 || FramePicturesTaken());
+        if (CPaletteSet* palettes = SingletonTable.paletteSet; palettes && !gameState->frameUnseen)
+            palettes->MakeTexturesCurrent();
         RunFrame(gameState);
         if (fixedRun) AdvanceSoundClock(uint32_t(frameMs));
         if (!gameState) continue; // a failed rebuild ended the program
+        lastFrameUnseen = gameState->frameUnseen;
         if (gameState->idleTitle.StandsStill())
             // The title shows what it showed: it is drawn again when the
             // window system has something to say, or when something it

@@ -199,7 +199,12 @@ void GameStep(CGameState* gs) {
     if (!GameInfo.gameRunning) CopyState(gs, kStateTitle); // the rest of this frame's step still runs
     const int64_t advance = PlayState.frameAdvance;
     if (SingletonTable.paletteState) SingletonTable.paletteState->Step(advance);
-    if (SingletonTable.paletteSet) SingletonTable.paletteSet->Update(advance);
+    if (CPaletteSet* palettes = SingletonTable.paletteSet) {
+        palettes->Update(advance);
+        // What the frame draws with the palette textures shows the blend's
+        // last step; a frame nobody looks at leaves it for the next one.
+        if (!gs->frameUnseen) palettes->MakeTexturesCurrent();
+    }
     // The cars' render records are built only for a frame that is drawn.
     const bool drawsMap =
         SingletonTable.mapView && PlayState.openingHold == 0 && GameInfo.gameRunning && gs->mapViewOff == 0;
@@ -214,7 +219,7 @@ void GameStep(CGameState* gs) {
         // A frame that came to be drawn after the tick (a step between
         // released the hold) builds the records the tick left wanted.
         if (!drawsMap && SingletonTable.trainFleet) SingletonTable.trainFleet->BuildWantedRecords();
-        SingletonTable.mapView->Draw();
+        SingletonTable.mapView->Draw(gs->frameUnseen ? MapFrameSight::Unseen : MapFrameSight::Seen);
     }
     gpu::Device* device = Device();
     if (device && device->TestCooperativeLevel() == gpu::kOk && gs->windowLayerInGame == 1) RunWindowLayer();

@@ -64,6 +64,10 @@ public:
     SystemInfoText systemInfo;
     CLoadingScreen* loadingScreen = nullptr;
     uint16_t mapViewOff = 0;
+    // Set by the frame loop for a frame nobody will look at: its map is
+    // walked with its draws into the screen left out, and the palettes' last
+    // blend step is not written. Drawn in full when false.
+    bool frameUnseen = false;
     // The title frames a window need not be shown again.
     CIdleTitle idleTitle;
 

@@ -330,6 +330,7 @@ CScriptRunner::CScriptRunner(std::vector<ScriptLine> lines, ScriptHost host)
     : lines_(std::move(lines)), host_(std::move(host)) {}
 
 bool CScriptRunner::BeforeFrame() {
+    ranLines_ = false;
     if (finished_) return false;
     ++frame_;
     if (waiting_ > 0) {
@@ -343,6 +344,7 @@ bool CScriptRunner::BeforeFrame() {
             waiting_ = line.a - 1;
             return true;
         }
+        ranLines_ = true;
         if (!Run(line)) {
             finished_ = true;
             return false;

@@ -90,6 +90,10 @@ public:
     // expect or output); exitCode then says how.
     [[nodiscard]] bool BeforeFrame();
     bool Finished() const { return finished_; }
+    // Whether the last BeforeFrame ran a line, or the next one will: what
+    // lines do may read the frame between (a screenshot, the run's end and
+    // its last picture, a window a click opens that copies the screen).
+    bool LinesAroundFrame() const { return ranLines_ || (!finished_ && waiting_ == 0); }
     int exitCode = 0;
 
 private:
@@ -101,6 +105,7 @@ private:
     int64_t waiting_ = 0;
     int64_t frame_ = 0;
     bool finished_ = false;
+    bool ranLines_ = false;
     int32_t pointerX_ = 0;
     int32_t pointerY_ = 0;
     uint32_t modifiers_ = 0;

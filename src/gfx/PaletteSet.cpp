@@ -276,6 +276,7 @@ int CPaletteSet::Reset() {
     formatMode = device ? ModeOfAlphaFormat(device->GetAlphaTextureFormat()) : kPaletteArgb8888;
     textures.clear();
     for (auto& list : groupTextures) list.clear();
+    pendingFillStep = kNoPendingFill;
     blendState = kBlendIdle;
     blendStep = 0;
     loadedColumn = kNoColumn;
@@ -293,6 +294,7 @@ int CPaletteSet::Reset() {
 }
 
 void CPaletteSet::Free() {
+    pendingFillStep = kNoPendingFill;
     textures.clear();
     for (auto& list : groupTextures) list.clear();
     for (auto& table : blendTables) table.reset();
@@ -359,6 +361,9 @@ gpu::TexturePtr CPaletteSet::FileTexture(
     const int group = PaletteGroupFromName(path);
     if (!prepared.texture || !prepared.record || group < kFirstRefilledGroup || group > kLastRefilledGroup)
         return nullptr;
+    // A texture filed after a blend step keeps its file's colours until the
+    // next step, as when the step was written at once.
+    MakeTexturesCurrent();
     PaletteTexture* record = prepared.record.get();
     record->group = group;
     record->texture = prepared.texture;
@@ -424,6 +429,9 @@ void CPaletteSet::FillGroup(int group, std::span<const uint32_t> palette) {
 
 int CPaletteSet::LoadAll(int column) {
     if (!ValidColumn(column)) return 0;
+    // A group whose image cannot be read keeps the colours it was last
+    // given, a blend step included.
+    MakeTexturesCurrent();
     for (int group = kFirstRefilledGroup; group <= kLastRefilledGroup; ++group) {
         Palette palette;
         if (ReadConvertedPalette(group, column, formatMode, palette, reportedImages)) FillGroup(group, palette);
@@ -458,6 +466,7 @@ bool CPaletteSet::BuildBlendTables(int fromColumn, int toColumn) {
 }
 
 void CPaletteSet::FillFromBlendTables(int step) {
+    pendingFillStep = kNoPendingFill;
     for (int group = kFirstRefilledGroup; group <= kLastRefilledGroup; ++group) {
         const std::span<const uint32_t> palette = BlendPalette(group, step);
         if (!palette.empty()) FillGroup(group, palette);
@@ -524,10 +533,14 @@ void CPaletteSet::Update(int64_t advanceMs) {
             loadedColumn = wantedColumn;
             blendState = kBlendIdle;
             blendStep = 0;
-        } else if (BuildBlendTables(loadedColumn, wantedColumn)) {
-            blendState = kBlendRunning;
-            blendStep = 0;
-            loadedColumn = wantedColumn;
+        } else {
+            // The new tables replace those a step not yet written reads.
+            MakeTexturesCurrent();
+            if (BuildBlendTables(loadedColumn, wantedColumn)) {
+                blendState = kBlendRunning;
+                blendStep = 0;
+                loadedColumn = wantedColumn;
+            }
         }
     }
 
@@ -537,8 +550,15 @@ void CPaletteSet::Update(int64_t advanceMs) {
         accumulatedMs = 0;
         if (blendState == kBlendRunning) {
             blendStep = int32_t(std::clamp<int64_t>(int64_t(blendStep) + steps, 0, kLastBlendStep));
-            FillFromBlendTables(blendStep);
+            pendingFillStep = blendStep;
             if (blendStep == kLastBlendStep) blendState = kBlendIdle;
         }
     }
+}
+
+void CPaletteSet::MakeTexturesCurrent() {
+    if (pendingFillStep == kNoPendingFill) return;
+    const int step = pendingFillStep;
+    pendingFillStep = kNoPendingFill;
+    FillFromBlendTables(step);
 }

@@ -145,12 +145,20 @@ public:
     // hour and the weather.
     void UpdateSeasonIndex(int32_t month, int32_t hour, int32_t day);
     // Fills the textures of groups 2 to 4 with the palettes of a column at
-    // once; a group whose image cannot be read keeps its colours. 1.
+    // once; a group whose image cannot be read keeps its colours (a blend
+    // step not yet written is written first). 1.
     [[nodiscard]] int LoadAll(int column);
     // Once per game frame, with the frame's advance of game milliseconds:
     // follows weather changes, starts a blend toward the wanted column and
-    // moves a running blend one step every six game hours.
+    // moves a running blend one step every six game hours. A step's palette
+    // is written into the textures only when they are next drawn with
+    // (MakeTexturesCurrent): frames nobody looks at refill nothing.
     void Update(int64_t advanceMs);
+    // Writes the blend step the textures are behind by, if any, into them.
+    // Called before anything draws with the textures or reads their pixels.
+    void MakeTexturesCurrent();
+    // Whether a blend step waits to be written into the textures.
+    bool TexturesBehind() const { return pendingFillStep != kNoPendingFill; }
     // Frees the records, their pixels and the blend tables (not the
     // textures).
     void Free();
@@ -160,7 +168,7 @@ public:
     std::span<const uint32_t> BlendPalette(int group, int step) const;
     const std::vector<std::unique_ptr<PaletteTexture>>& Textures() const { return textures; }
     // Fills every live texture of groups 2 to 4 with the blend tables' palette
-    // of the step.
+    // of the step at once (a step not yet written is then dropped).
     void FillFromBlendTables(int step);
 
     enum BlendState : int32_t { kBlendOff = 0, kBlendLoadAtOnce = 1, kBlendIdle = 2, kBlendRunning = 3 };
@@ -177,6 +185,9 @@ private:
     [[nodiscard]] bool FillTexture(
         gpu::Texture& texture, const PaletteTexture& record, std::span<const uint32_t> palette) const;
 
+    static constexpr int32_t kNoPendingFill = -1;
+    // The blend step whose palettes the textures do not hold yet.
+    int32_t pendingFillStep = kNoPendingFill;
     // Each group's table: kPaletteBlendSteps palettes of kPaletteEntryCount.
     std::array<std::unique_ptr<uint32_t[]>, kPaletteGroupCount> blendTables;
     std::vector<std::unique_ptr<PaletteTexture>> textures;

@@ -88,6 +88,9 @@ using LevelColourTable = std::array<uint32_t, kQuarterLevelColours>;
 
 struct MapViewCloud;
 
+// Whether anyone will look at the frame a draw makes.
+enum class MapFrameSight { Seen, Unseen };
+
 class CMapView : public MapViewPlace {
 public:
     static constexpr int kHighestLevel = 12;
@@ -246,8 +249,12 @@ public:
     // --- The frame and its passes (MapViewFrame.cpp, MapViewTilePass.cpp).
     // Draws the active record into its viewport: structure pass, water and
     // tile pass, map edges, ambient objects, then (main view only) weather
-    // and clouds.
-    void Draw();
+    // and clouds. A frame nobody will look at (MapFrameSight::Unseen) is
+    // walked the same way, so that everything drawing moves moves alike (the
+    // blink, lit windows, crossings, ambient objects, weather, and the cars'
+    // targets, rendered as ever), but the device leaves out its draws into
+    // the screen, and the palettes' last blend step is not written.
+    void Draw(MapFrameSight sight = MapFrameSight::Seen);
     // An opaque black quad over the active viewport.
     void FillViewportBlack();
     // The land's clouds over the main view.

@@ -3,6 +3,7 @@
 // and follow mode; the cloud layer is drawn over the main view.
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "gfx/PaletteSet.h"
 #include "gfx/ScreenPrimitives.h"
 #include "mapview/MapView.h"
 #include "mapview/MapViewLayerSeams.h"
@@ -70,15 +71,44 @@ void WorldCellOrigin(int direction, int wx, int wy, float& x, float& y) {
     y = float(kProjectYPerX * vx + kProjectYPerY * vy);
 }
 
+// Has the device leave out the draws into its back buffer for the scope,
+// and puts the setting back.
+class DroppedScreenDraws {
+public:
+    DroppedScreenDraws(gpu::Device* device, bool drop) : device_(drop ? device : nullptr) {
+        if (!device_) return;
+        before_ = device_->BackBufferDrawsDropped();
+        device_->SetBackBufferDrawsDropped(true);
+    }
+    ~DroppedScreenDraws() {
+        if (device_) device_->SetBackBufferDrawsDropped(before_);
+    }
+    DroppedScreenDraws(const DroppedScreenDraws&) = delete;
+    DroppedScreenDraws& operator=(const DroppedScreenDraws&) = delete;
+
+private:
+    gpu::Device* device_;
+    bool before_ = false;
+};
+
 } // namespace
 
 void SetMapFramePassObserver(MapFramePassObserver observer) { PassObserver() = std::move(observer); }
 
-void CMapView::Draw() {
+void CMapView::Draw(MapFrameSight sight) {
+    const bool seen = sight == MapFrameSight::Seen;
     tile.zoom = zoom;
     tile.detail = detailLayer;
     const bool main = MainRecordActive();
+    // The seasonal palette's last blend step goes into the textures before
+    // the land and the structures are drawn with them.
+    if (CPaletteSet* palettes = SingletonTable.paletteSet; palettes && seen) palettes->MakeTexturesCurrent();
     gpu::Device* device = gfx_detail::ScreenDevice();
+    // Drawing moves things (the blink, lit windows, crossings' marks and
+    // lights, the ambient objects, the weather) and renders changed cars into
+    // their targets: a frame nobody looks at is walked as any other, its
+    // draws into the screen left out by the device.
+    DroppedScreenDraws dropped(device, !seen);
     gpu::Viewport savedViewport{};
     const bool restoreViewport = device && gpu::Succeeded(device->GetViewport(savedViewport));
     if (device) {

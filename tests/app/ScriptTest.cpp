@@ -185,6 +185,34 @@ TEST_F(ScriptRunnerTest, WaitsCountFramesAndTheLastLineEndsTheRun) {
     EXPECT_FALSE(runner.BeforeFrame());
 }
 
+// A frame is one the script may take a picture of when lines ran just
+// before it or run just after it; the frames in the middle of a wait are not.
+TEST_F(ScriptRunnerTest, TheFramesAroundLinesAreTold) {
+    // Frame by frame: whether lines are around it after its BeforeFrame.
+    struct Case {
+        const char* script;
+        std::vector<bool> around;
+    };
+    const Case cases[] = {
+        {"move 1 1\nwait 4\nmove 2 2\nwait 3\n", {true, false, false, true, true, false, true}},
+        {"wait 1\nwait 1\nmove 1 1\nwait 2\n", {true, true, true, true}},
+        {"wait 3\nscreenshot a.png\nwait 2\n", {false, false, true, true, true}},
+        {"wait 0\nwait 2\n", {false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ScriptHost host;
+        host.screenshot = [](const std::string&, std::string&) { return true; };
+        CScriptRunner runner(Parse(c.script), host);
+        for (size_t frame = 0; frame < c.around.size(); ++frame) {
+            ASSERT_TRUE(runner.BeforeFrame()) << "frame " << frame + 1;
+            EXPECT_EQ(runner.LinesAroundFrame(), c.around[frame]) << "frame " << frame + 1;
+        }
+        EXPECT_FALSE(runner.BeforeFrame()) << "the end";
+        EXPECT_FALSE(runner.LinesAroundFrame());
+    }
+}
+
 TEST_F(ScriptRunnerTest, ExpectsAnswersCommandsAndTextReachTheGame) {
     std::vector<std::string> shots;
     ScriptHost host;

@@ -240,7 +240,14 @@ TEST(ParsePaletteIndexImage, TakesTheLargestSideAndTurnsTheRowsTopFirst) {
 
 // --- the set -------------------------------------------------------------------
 
-class PaletteSetTest : public PaletteWorld {};
+class PaletteSetTest : public PaletteWorld {
+protected:
+    // The texels a draw would sample: the set's last blend step written first.
+    std::vector<uint32_t> Drawn(gpu::Texture& texture) {
+        set_->MakeTexturesCurrent();
+        return Texels(texture);
+    }
+};
 
 TEST_F(PaletteSetTest, StartsIdleWithNoColumn) {
     EXPECT_EQ(set_->blendState, CPaletteSet::kBlendIdle);
@@ -425,16 +432,16 @@ TEST_F(PaletteSetTest, ABlendTakesElevenStepsOfSixGameHours) {
     EXPECT_EQ(set_->loadedColumn, 2);
     EXPECT_EQ(set_->BlendPalette(3, 0)[index], from) << "step 0 is the old palette";
     EXPECT_EQ(set_->BlendPalette(3, kLastBlendStep)[index], to) << "step 11 the new one";
-    EXPECT_EQ(Texels(*house)[index], from);
+    EXPECT_EQ(Drawn(*house)[index], from);
 
     set_->Update(kPaletteBlendStepMs - 2);
     EXPECT_EQ(set_->blendStep, 0) << "one millisecond short";
     set_->Update(1);
     EXPECT_EQ(set_->blendStep, 1);
-    EXPECT_EQ(Texels(*house)[index], set_->BlendPalette(3, 1)[index]);
+    EXPECT_EQ(Drawn(*house)[index], set_->BlendPalette(3, 1)[index]);
     // Green goes from 3 × 36 to 2 × 36 in elevenths: 10/11 × 108 + 1/11 × 72,
     // truncated.
-    EXPECT_EQ((Texels(*house)[index] >> 8) & 0xFF, 104u);
+    EXPECT_EQ((Drawn(*house)[index] >> 8) & 0xFF, 104u);
 
     set_->Update(kPaletteBlendStepMs * 3 + kPaletteBlendStepMs / 2);
     EXPECT_EQ(set_->blendStep, 4) << "three steps; the half is dropped";
@@ -442,7 +449,72 @@ TEST_F(PaletteSetTest, ABlendTakesElevenStepsOfSixGameHours) {
     for (int step = 5; step <= kLastBlendStep; ++step) set_->Update(kPaletteBlendStepMs);
     EXPECT_EQ(set_->blendStep, kLastBlendStep);
     EXPECT_EQ(set_->blendState, CPaletteSet::kBlendIdle);
-    EXPECT_EQ(Texels(*house)[index], to);
+    EXPECT_EQ(Drawn(*house)[index], to);
+}
+
+// A blend step is written into the textures when they are next drawn with,
+// not at the step: what comes between keeps the colours a step written at
+// once would have given.
+TEST_F(PaletteSetTest, ABlendStepIsWrittenWhenTheTexturesAreNextUsed) {
+    enum class Between { Nothing, NewBlendStarted, ColumnLoadedWithGroupMissing, TextureFiled };
+    struct Case {
+        const char* what;
+        Between between;
+    };
+    const Case cases[] = {
+        {"nothing: the step is written when asked for", Between::Nothing},
+        {"a blend toward another column: the step is written before its tables go", Between::NewBlendStarted},
+        {"a column loaded whose image of the group is missing: the group keeps the step",
+            Between::ColumnLoadedWithGroupMissing},
+        {"a texture filed after the step: it keeps its file's colours", Between::TextureFiled},
+    };
+    const int index = 200;
+    const std::string missing = folder_.Path("Graphics/palette/p03s3w0t01.tga"); // group 3, column 5
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(set_->Reset(), 1);
+        const gpu::TexturePtr house = LoadPicture("bl_h01_p03.tga", 16, 16);
+        ASSERT_TRUE(house);
+        ASSERT_EQ(set_->LoadAll(3), 1);
+        set_->loadedColumn = 3;
+        set_->wantedColumn = 2;
+        set_->Update(1);
+        ASSERT_EQ(set_->blendState, CPaletteSet::kBlendRunning);
+        const uint32_t before = ImageColour(3, 3, index);
+        const uint32_t stepOne = set_->BlendPalette(3, 1)[index];
+        ASSERT_NE(stepOne, before);
+
+        set_->Update(kPaletteBlendStepMs);
+        ASSERT_EQ(set_->blendStep, 1);
+        EXPECT_TRUE(set_->TexturesBehind());
+        EXPECT_EQ(Texels(*house)[index], before) << "the step is not written at once";
+
+        gpu::TexturePtr filed;
+        switch (c.between) {
+        case Between::Nothing: break;
+        case Between::NewBlendStarted:
+            set_->wantedColumn = 4;
+            set_->Update(1);
+            ASSERT_EQ(set_->blendState, CPaletteSet::kBlendRunning);
+            ASSERT_EQ(set_->blendStep, 0);
+            EXPECT_EQ(set_->BlendPalette(3, 0)[index], ImageColour(3, 2, index)) << "the new tables start at 2";
+            break;
+        case Between::ColumnLoadedWithGroupMissing:
+            std::filesystem::rename(missing, missing + ".away");
+            EXPECT_EQ(set_->LoadAll(5), 1);
+            std::filesystem::rename(missing + ".away", missing);
+            break;
+        case Between::TextureFiled:
+            filed = LoadPicture("bl_h02_p03.tga", 16, 16);
+            ASSERT_TRUE(filed);
+            break;
+        }
+        EXPECT_EQ(Drawn(*house)[index], stepOne);
+        EXPECT_FALSE(set_->TexturesBehind());
+        if (filed) {
+            EXPECT_EQ(Texels(*filed)[index], ImageColour(3, 0, index));
+        }
+    }
 }
 
 TEST_F(PaletteSetTest, NothingMovesWithTheOptionOffOrNoAdvance) {
@@ -457,7 +529,7 @@ TEST_F(PaletteSetTest, NothingMovesWithTheOptionOffOrNoAdvance) {
     EXPECT_EQ(set_->blendState, CPaletteSet::kBlendIdle);
     EXPECT_EQ(set_->loadedColumn, 3);
     EXPECT_EQ(set_->accumulatedMs, 0);
-    EXPECT_EQ(Texels(*house)[3], ImageColour(3, 3, 3));
+    EXPECT_EQ(Drawn(*house)[3], ImageColour(3, 3, 3));
 }
 
 TEST_F(PaletteSetTest, ABlendWhoseImageIsMissingWaitsForIt) {
@@ -480,13 +552,13 @@ TEST_F(PaletteSetTest, LoadAtOnceOrNothingLoadedAppliesTheWantedColumnWithoutBle
     set_->Update(1); // nothing loaded yet: no blend from column -1
     EXPECT_EQ(set_->loadedColumn, 5);
     EXPECT_EQ(set_->blendState, CPaletteSet::kBlendIdle);
-    EXPECT_EQ(Texels(*house)[2], ImageColour(3, 5, 2));
+    EXPECT_EQ(Drawn(*house)[2], ImageColour(3, 5, 2));
     set_->blendState = CPaletteSet::kBlendLoadAtOnce;
     set_->wantedColumn = 1;
     set_->Update(1);
     EXPECT_EQ(set_->loadedColumn, 1);
     EXPECT_EQ(set_->blendState, CPaletteSet::kBlendIdle);
-    EXPECT_EQ(Texels(*house)[2], ImageColour(3, 1, 2));
+    EXPECT_EQ(Drawn(*house)[2], ImageColour(3, 1, 2));
 }
 
 TEST_F(PaletteSetTest, FreeDropsTheRecordsButNotTheTextures) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 KV_THREADED_SUITE(MapFrame);
@@ -88,6 +89,54 @@ TEST(MapFrame, PassesInPainterOrder) {
         MapFramePass::Tiles, MapFramePass::MapEdges, MapFramePass::AmbientObjects, MapFramePass::Weather,
         MapFramePass::Clouds};
     EXPECT_EQ(trace.passes, want);
+}
+
+// A frame nobody looks at is walked as a frame that is looked at (every
+// pass, every draw call, the blink and tint moved alike), but nothing of it
+// reaches the screen.
+TEST(MapFrame, AFrameNobodyLooksAtIsWalkedButLeavesTheScreenAlone) {
+    constexpr uint32_t kCleared = 0xFF123456u;
+    struct After {
+        int blinkAlpha = 0;
+        std::optional<uint32_t> tint;
+        size_t calls = 0, groundCalls = 0;
+        size_t changedPixels = 0;
+        std::vector<MapFramePass> passes;
+        bool droppedAfter = true;
+    };
+    auto drawThree = [](MapFrameSight sight) {
+        FrameObjects objects;
+        PassScene s;
+        s.view().CentreOnCell(-1, 100, 100);
+        s.view().structurePass = 1;
+        s.view().waterPass = 1;
+        s.view().tilePass = 1;
+        gpu::Device& device = s.scene.engine.device();
+        EXPECT_EQ(device.Clear(0, nullptr, gpu::kClearTarget, kCleared, 1.0f, 0), gpu::kOk);
+        PassTrace trace;
+        for (int frame = 0; frame < 3; ++frame) s.view().Draw(sight);
+        After after{s.view().blinkAlpha, s.view().lastTint, s.log.calls.size(), s.GroundDraws().size(), 0,
+            trace.passes, device.BackBufferDrawsDropped()};
+        gpu::SurfacePtr back;
+        EXPECT_EQ(device.GetBackBuffer(back), gpu::kOk);
+        const uint32_t* words = back->Words();
+        for (int y = 0; y < back->Height(); ++y)
+            for (int x = 0; x < back->Width(); ++x)
+                after.changedPixels += words[size_t(y) * (back->Pitch() / 4) + size_t(x)] != kCleared;
+        return after;
+    };
+    const After seen = drawThree(MapFrameSight::Seen);
+    const After unseen = drawThree(MapFrameSight::Unseen);
+    ASSERT_GT(seen.groundCalls, 0u);
+    EXPECT_GT(seen.changedPixels, 0u);
+    EXPECT_EQ(unseen.changedPixels, 0u);
+    EXPECT_EQ(unseen.passes, seen.passes);
+    EXPECT_EQ(unseen.calls, seen.calls);
+    EXPECT_EQ(unseen.groundCalls, seen.groundCalls);
+    EXPECT_EQ(unseen.blinkAlpha, 3);
+    EXPECT_EQ(unseen.blinkAlpha, seen.blinkAlpha);
+    EXPECT_EQ(unseen.tint, seen.tint);
+    EXPECT_FALSE(unseen.droppedAfter) << "the device draws again after the frame";
 }
 
 TEST(MapFrame, ObjectsOnlyPassRunsTheTileWalkWithoutGround) {

@@ -373,6 +373,8 @@ struct StateBlock {
 struct Device::Impl {
     DeviceType type = DeviceType::Hal;
     PresentSink* sink = nullptr;
+    bool framesShown = false;
+    bool backBufferDrawsDropped = false;
     uint32_t createFlags = 0;
     PresentParameters params;
     Caps caps;
@@ -607,6 +609,7 @@ Result Adapter::CreateDevice(
     // its bands are rasterized while the frame is still recorded. Frames
     // nobody may look at are rasterized only when read.
     const bool shown = sink && sink->ShowsFrames();
+    d.framesShown = shown;
     for (detail::DrawQueue& q : d.queues) q.SetHandOff(shown);
     d.queue->SetBefore(d.shown);
     const Result r = d.CreateSwapChain(params);
@@ -1121,6 +1124,7 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
         first = minIndex, count = vertexCount;
     }
     if (!Drawing() || primitiveType == PrimitiveType::PointList) return kOk;
+    if (backBufferDrawsDropped && renderTarget == backBuffer) return kOk;
 
     const TexturePtr& tex = st.textures[0];
     // Surfaces are passed on as references: the bound texture keeps its
@@ -1444,6 +1448,12 @@ void Device::GetLastPresentedFrame(std::vector<uint32_t>& pixels, int32_t& width
 }
 
 uint64_t Device::PresentCount() const { return impl_->presents; }
+
+bool Device::FramesShown() const { return impl_->framesShown; }
+
+void Device::SetBackBufferDrawsDropped(bool dropped) { impl_->backBufferDrawsDropped = dropped; }
+
+bool Device::BackBufferDrawsDropped() const { return impl_->backBufferDrawsDropped; }
 
 const PresentParameters& Device::GetPresentParameters() const { return impl_->params; }
 

@@ -797,6 +797,16 @@ public:
     // screenshots and tests; empty before the first Present.
     void GetLastPresentedFrame(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const;
     uint64_t PresentCount() const;
+    // Whether the sink shows every presented frame (a window), as asked when
+    // the device was made. A device whose frames may go unseen (headless, or
+    // no sink) says false: what it presents is read only when asked for.
+    bool FramesShown() const;
+    // While set, draws into the back buffer are taken (checked as ever, the
+    // same result given) and left out: a frame nobody will look at is walked
+    // for what drawing it moves without its vertices being processed or
+    // recorded. Draws into any other render target are made as ever.
+    void SetBackBufferDrawsDropped(bool dropped);
+    bool BackBufferDrawsDropped() const;
 
     const PresentParameters& GetPresentParameters() const;
     uint32_t GetCreateFlags() const;

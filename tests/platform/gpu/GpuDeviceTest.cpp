@@ -178,6 +178,51 @@ TEST_F(DeviceTest, HeadlessPresentKeepsTheLastFrame) {
     EXPECT_EQ(d->PresentCount(), 2u);
 }
 
+// Draws into the back buffer are left out while they are dropped; draws into
+// another render target are made all the same, a bad draw is refused as
+// ever, and the back buffer is drawn into again once the setting is off.
+TEST_F(DeviceTest, DroppedBackBufferDrawsLeaveOnlyTheBackBufferAlone) {
+    constexpr uint32_t kCleared = 0xFF102030u, kDrawn = 0xFFC0B0A0u;
+    struct Case {
+        const char* what;
+        bool dropped;
+        bool intoTexture;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"back buffer, drawn", false, false, true},
+        {"back buffer, dropped", true, false, false},
+        {"render target, drawn", false, true, true},
+        {"render target while dropped: drawn", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DevicePtr d = MakeDevice(4, 4);
+        TexturePtr texture;
+        ASSERT_EQ(d->CreateTexture(4, 4, 1, kUsageRenderTarget, Format::X8R8G8B8, Pool::Default, texture), kOk);
+        SurfacePtr back, target = texture->GetSurfaceLevel(0);
+        ASSERT_EQ(d->GetBackBuffer(back), kOk);
+        for (const SurfacePtr& s : {back, target}) {
+            ASSERT_EQ(d->SetRenderTarget(0, s), kOk);
+            ASSERT_EQ(d->Clear(0, nullptr, kClearTarget, kCleared, 1, 0), kOk);
+        }
+        ASSERT_EQ(d->SetRenderTarget(0, c.intoTexture ? target : back), kOk);
+        ASSERT_EQ(d->SetRenderState(kRsZEnable, 0), kOk);
+        d->SetBackBufferDrawsDropped(c.dropped);
+        EXPECT_EQ(d->BackBufferDrawsDropped(), c.dropped);
+        EXPECT_EQ(gputest::DrawList(*d, gputest::Quad(0, 0, 4, 4, kDrawn)), kOk);
+        EXPECT_EQ(
+            d->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, nullptr, sizeof(gputest::TLVertex)), kErrInvalidCall);
+        const std::vector<uint32_t> want(16, c.drawn ? kDrawn : kCleared);
+        EXPECT_EQ(gputest::Pixels(*(c.intoTexture ? target : back)), want);
+        EXPECT_EQ(gputest::Pixels(*(c.intoTexture ? back : target)), std::vector<uint32_t>(16, kCleared));
+        d->SetBackBufferDrawsDropped(false);
+        ASSERT_EQ(d->SetRenderTarget(0, back), kOk);
+        EXPECT_EQ(gputest::DrawList(*d, gputest::Quad(0, 0, 4, 4, kDrawn)), kOk);
+        EXPECT_EQ(gputest::Pixels(*back), std::vector<uint32_t>(16, kDrawn));
+    }
+}
+
 TEST_F(DeviceTest, ScenesPairUp) {
     DevicePtr d = MakeDevice();
     EXPECT_EQ(d->EndScene(), kErrInvalidCall);
