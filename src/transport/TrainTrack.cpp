@@ -787,13 +787,14 @@ int CTrainFleet::CanPlaceTrain(int slot, int x, int y, int level) const {
     if (!IsEdgeStraight(start.piece)) return kPlaceNoTrack;
     x = start.x;
     y = start.y;
-    const bool alongX = start.piece == 32 || start.piece == 42;
+    const bool alongX = start.piece == track::kStraightX || start.piece == track::kStraightXHalfTurn;
     if (alongX ? (x < n + 2 || x > 252) : (y < 3 || y > 253 - n)) return kPlaceNearEdge;
     for (int k = 0; k < std::max(n, 1); ++k) {
         const int cx = alongX ? x - k : x, cy = alongX ? y : y + k;
         if (grid->CellAt(level, cx, cy)->marks != 0) return kPlaceNoTrack;
         const int p = PieceAt(cx, cy, level);
-        const bool sameAxis = alongX ? (p == 32 || p == 42) : (p == 37 || p == 47);
+        const bool sameAxis = alongX ? (p == track::kStraightX || p == track::kStraightXHalfTurn)
+                                     : (p == track::kStraightY || p == track::kStraightYHalfTurn);
         if (!sameAxis) return kPlaceNoTrack;
     }
     return 0;
@@ -848,7 +849,7 @@ int CTrainFleet::PutOnTrack(int slot, int x, int y, int level) {
     x = start.x;
     y = start.y;
     placedOnPlatform = onPlatform;
-    const bool alongX = piece == 32 || piece == 42;
+    const bool alongX = piece == track::kStraightX || piece == track::kStraightXHalfTurn;
     const int heading = alongX ? 16 : 32;
     // An even train on a platform that holds it lies half a cell further on,
     // so that it stands in the platform's middle.

@@ -50,7 +50,7 @@ protected:
         CalendarWindowState = CalendarWindowStateRecord{};
         PlayState = PlayStateRecord{};
         PlayState.realFrameMs = 16;
-        TopDialogBelow95 = 0;
+        TopMainBarDialog = 0;
         GuideWindow = 0;
         GuidePage = 0;
         ResetMainBarLayout();
@@ -196,7 +196,7 @@ TEST_F(WindowContentsTest, TheHoveredOrFrontDialogsButtonEasesWide) {
     EXPECT_GT(MainBarLayout.wideTarget, MainBarLayout.normalTarget);
 
     // A dialog of the bar in front keeps its button wide whatever the pointer.
-    TopDialogBelow95 = WindowFinance; // button 174, row 9
+    TopMainBarDialog = WindowFinance; // button 174, row 9
     UiControlTable[171].state = 1;
     DrawBar(3'000);
     EXPECT_NEAR(width(9), float(MainBarLayout.wideTarget), 1.0f);
