@@ -24,7 +24,6 @@ constexpr int kRampLower = kTrackSlopePiece; // the slope piece, spanning its ce
 constexpr int kRampUpper = kTrackSlopeTop;   // its top marker on the level above
 constexpr int kPlatformAlongX = 32;
 constexpr int kPlatformAlongY = 37;
-constexpr int kTrackLevelCrossing = 52;
 constexpr int kTakeBranch = -2;
 constexpr int kIgnoreSchedule = -3;
 constexpr int kMaxCarGap = 36;
@@ -758,7 +757,7 @@ int CTrainFleet::LookAhead(int carIndex, int slot, int pieces, LookAheadReport& 
         if (grid && OnGrid(cx, cy, cl)) {
             step.cellX = std::int16_t(cx), step.cellY = std::int16_t(cy), step.level = std::int16_t(cl);
             const CellRecord* cell = grid->CellAt(cl, cx, cy);
-            step.crossing = cell->category == CategoryTrack && cell->subtype == kTrackLevelCrossing ? 1 : 0;
+            step.crossing = cell->category == CategoryTrack && cell->subtype == kLevelCrossingRaised ? 1 : 0;
         }
         if (HasClass(p.subtype, PieceClasses::kSetE)) ++path.bonus;
         if (walked == path.limit && !path.extended) {

@@ -20,7 +20,7 @@ inline constexpr int kDialogGroupFirst = 83;
 inline constexpr int kDialogGroupLast = 139;
 // A dialog below this id is one of the main bar's own (game menu to system
 // menu): TopMainBarDialog follows them.
-inline constexpr int kFirstDialogAfterMainBarMenus = 95;
+inline constexpr int kFirstDialogAfterMainBarMenus = WindowVehicleCatalogue;
 
 // WindowRecord.flags bits.
 inline constexpr std::uint32_t kWindowPausesGame = 0x01;

@@ -23,8 +23,8 @@ inline constexpr int kPanelRowHeight = 18;
 // dialog (some pairs of dialogs excepted), else alpha.
 int DimAlphaBehindFront(int alpha, int window, int percent);
 // How far a window's contents are dimmed while another dialog is in front.
-inline constexpr int kWindowDimPercent = 90;
-// DimAlphaBehindFront with kWindowDimPercent: the alpha a window's contents
+inline constexpr int kContentsDimPercent = 90;
+// DimAlphaBehindFront with kContentsDimPercent: the alpha a window's contents
 // are drawn with.
 int DimWindowAlphaBehindFront(int alpha, int window);
 // The white veil over a dialog that is not in front.
