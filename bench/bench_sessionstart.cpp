@@ -37,7 +37,7 @@ void BM_WindowBlockRoundTrip(benchmark::State& state) {
     WindowZOrder[2] = 64;
     WindowZOrder[83] = 88;
     WindowTable[64].open = WindowTable[88].open = 1;
-    FrontDialog = TopDialogBelow95 = 88;
+    FrontDialog = TopMainBarDialog = 88;
     SaveTextWideFlag = 1;
     SaveFormatVersion = kCurrentSaveFormatVersion;
     std::vector<std::uint8_t> block(kWindowBlockSize);

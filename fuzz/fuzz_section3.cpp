@@ -40,7 +40,7 @@ const std::vector<std::uint8_t>& SoundBlock() {
         WindowZOrder[83] = 88;
         for (int id : {64, 5, 88}) WindowTable[std::size_t(id)].open = 1;
         FrontDialog = 88;
-        TopDialogBelow95 = 88;
+        TopMainBarDialog = 88;
         std::vector<std::uint8_t> out(kWindowBlockSize);
         if (SaveWindowBlock(out) != 1) std::abort();
         ResetWindows();
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read) {
         if (after != before) std::abort();
     } else {
-        if (!ZOrderHoldsEachIdOnce() || !IsWindowId(FrontDialog) || !IsWindowId(TopDialogBelow95)) std::abort();
+        if (!ZOrderHoldsEachIdOnce() || !IsWindowId(FrontDialog) || !IsWindowId(TopMainBarDialog)) std::abort();
         // What was taken is written in the current layouts and reads back
         // to itself.
         SaveTextWideFlag = 1;

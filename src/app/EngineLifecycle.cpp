@@ -11,7 +11,7 @@
 #include "text/StringResources.h"
 #include "app/SystemInfo.h"
 #include "app/VersionInfo.h"
-#include "app/WorldSlot12.h"
+#include "app/UnreadWorldObject.h"
 #include "gfx/D3DDevice.h"
 #include "gfx/FontSet.h"
 #include "gfx/InputDevices.h"
@@ -262,7 +262,7 @@ int CreateWorld(CGameState* gs) {
     KV_WORLD_STEP(stationList, new CStationList(), object->Init());
     KV_WORLD_STEP(stationTimetable, new CStationTimetable(), object->InitAll());
     KV_WORLD_STEP(footprintLayer, new CFootprintLayer(), object->Reset());
-    KV_WORLD_STEP(slot12, new CWorldSlot12());
+    KV_WORLD_STEP(unreadWorldObject, new CUnreadWorldObject());
     KV_WORLD_STEP(trainFleet, new CTrainFleet(), object->InitRenderData());
     KV_WORLD_STEP(stationDevelopment, new CStationDevelopment());
     KV_WORLD_STEP(land, new CLand(), object->Init());
@@ -332,7 +332,7 @@ void DestroyEngine(CGameState* gs) {
     DeleteSlot(t.stationList);
     DeleteSlot(t.pointsSchedule);
     DeleteSlot(t.trackShapeIndex);
-    DeleteSlot(t.slot12);
+    DeleteSlot(t.unreadWorldObject);
     if (t.trainFleet) {
         t.trainFleet->ReleaseRenderData();
         t.trainFleet->Release();

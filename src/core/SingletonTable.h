@@ -16,7 +16,7 @@ class CWorldGrid;
 class CStructureTable;
 class CTileRenderer;
 class CTrainFleet;
-class CWorldSlot12;
+class CUnreadWorldObject;
 class CTrackShapeIndex;
 class CTextEntrySet;
 class CBackBufferCopy;
@@ -59,7 +59,7 @@ struct SingletonTableRecord {
     CStructureTable* structureTable = nullptr;         // 9
     CTileRenderer* tileRenderer = nullptr;             // 10
     CTrainFleet* trainFleet = nullptr;                 // 11
-    CWorldSlot12* slot12 = nullptr;                    // 12: an object nothing reads
+    CUnreadWorldObject* unreadWorldObject = nullptr;   // 12: an object nothing reads
     CTrackShapeIndex* trackShapeIndex = nullptr;       // 13
     CTextEntrySet* textEntrySet = nullptr;             // 14
     CBackBufferCopy* backBufferCopy = nullptr;         // 15

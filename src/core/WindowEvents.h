@@ -20,6 +20,8 @@ public:
     // Opens (open 1) or closes (open 0) the window by the window layer's
     // rules, as the window layer in the singleton table.
     virtual void OpenWindow(NamedWindow window, int open);
+    // Closes the window by the window layer's rules (OpenWindow with 0).
+    void CloseWindow(NamedWindow window) { OpenWindow(window, 0); }
     // The window layer in the singleton table drawn again as a frame under
     // a modal box: updated and drawn, taking no input and giving no command.
     virtual void RedrawWindowLayer();

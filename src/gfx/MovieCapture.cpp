@@ -258,12 +258,12 @@ int CMovieCapture::Start() {
     PlayState.fixedStep = 0;
     WindowEvents& windows = GetWindowEvents();
     savedCaptureWindow_ = windows.IsWindowOpen(NamedWindow::MovieCapture);
-    if (savedCaptureWindow_) windows.OpenWindow(NamedWindow::MovieCapture, 0);
+    if (savedCaptureWindow_) windows.CloseWindow(NamedWindow::MovieCapture);
     savedMainBar_ = windows.IsWindowOpen(NamedWindow::MainBar);
     if (OptionValue(OptionId::CaptureMainBar) == 1) {
         if (!savedMainBar_) windows.OpenWindow(NamedWindow::MainBar, 1);
     } else if (savedMainBar_) {
-        windows.OpenWindow(NamedWindow::MainBar, 0);
+        windows.CloseWindow(NamedWindow::MainBar);
     }
     savedSound_ = SoundSwitch();
     if (savedSound_ == 1) SoundSwitch() = 0;

@@ -161,7 +161,7 @@ int CSceneSuspend::Suspend(int mode, float zoom) {
     WindowEvents& windows = GetWindowEvents();
     savedMainBar_ = windows.IsWindowOpen(NamedWindow::MainBar);
     if (mode == kShowMainBar && savedMainBar_ == 0) windows.OpenWindow(NamedWindow::MainBar, 1);
-    if (mode == kHideMainBar && savedMainBar_ != 0) windows.OpenWindow(NamedWindow::MainBar, 0);
+    if (mode == kHideMainBar && savedMainBar_ != 0) windows.CloseWindow(NamedWindow::MainBar);
 
     savedZoom_ = gs->Zoom();
     if (zoom > 0.0f && zoom != gs->Zoom()) gs->SetZoom(zoom);

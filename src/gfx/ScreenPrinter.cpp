@@ -182,7 +182,7 @@ int CScreenPrinter::CaptureWindow() {
     FillInformationLines();
     WindowEvents& windows = GetWindowEvents();
     const int wasOpen = windows.IsWindowOpen(NamedWindow::Print);
-    if (wasOpen) windows.OpenWindow(NamedWindow::Print, 0);
+    if (wasOpen) windows.CloseWindow(NamedWindow::Print);
     int result = 0;
     {
         const int mode =

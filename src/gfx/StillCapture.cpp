@@ -175,7 +175,7 @@ int CStillCapture::Capture() {
     if (!chooserPrepared_ && !PrepareFileChooser(mainWindow_)) return 0;
     WindowEvents& windows = GetWindowEvents();
     const int wasOpen = windows.IsWindowOpen(NamedWindow::StillCapture);
-    if (wasOpen) windows.OpenWindow(NamedWindow::StillCapture, 0);
+    if (wasOpen) windows.CloseWindow(NamedWindow::StillCapture);
     int result = 0;
     {
         const int mode =

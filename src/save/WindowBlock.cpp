@@ -74,7 +74,7 @@ constexpr OldIdRange kOldIdRanges[] = {
 struct WindowBlockState {
     WindowOrder zOrder{};
     WindowRecordTable records{};
-    std::int32_t topDialogBelow95 = 0;
+    std::int32_t topMainBarDialog = 0;
     std::int32_t frontDialog = 0;
     std::int32_t selectedTrain = 0;
     std::array<std::uint8_t, CTrainFleet::kTrainSlots> trainRows{};
@@ -182,7 +182,7 @@ void GetSummary(os::ByteReader& r, StationSummaryTable& t) {
 // Everything from the front-window ids on; the same in both window layouts.
 void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
     const WindowBlockCarryRecord& c = s.carry;
-    w.i32(s.topDialogBelow95); // 13,732
+    w.i32(s.topMainBarDialog); // 13,732
     w.i32(s.frontDialog);
     w.i32(s.selectedTrain); // 13,740
     PutAll(w, s.trainRows); // 13,744
@@ -234,7 +234,7 @@ void WriteTail(os::ByteWriter& w, const WindowBlockState& s) {
 
 void ReadTail(os::ByteReader& r, WindowBlockState& s, bool wide) {
     WindowBlockCarryRecord& c = s.carry;
-    s.topDialogBelow95 = r.i32();
+    s.topMainBarDialog = r.i32();
     s.frontDialog = r.i32();
     s.selectedTrain = r.i32();
     GetAll(r, s.trainRows);
@@ -304,7 +304,7 @@ bool ReadOldLayout(os::ByteReader& r, WindowBlockState& s, bool wide) {
     if (!r.ok()) return false;
     for (int p = kOldFirstTaken; p <= kOldLastTaken; ++p)
         if (!IsOldWindowId(oldZOrder[std::size_t(p)])) return false;
-    if (!IsOldWindowId(s.topDialogBelow95) || !IsOldWindowId(s.frontDialog)) return false;
+    if (!IsOldWindowId(s.topMainBarDialog) || !IsOldWindowId(s.frontDialog)) return false;
 
     s.zOrder = InitialZOrder;
     s.records = WindowDefaults;
@@ -316,7 +316,7 @@ bool ReadOldLayout(os::ByteReader& r, WindowBlockState& s, bool wide) {
     for (int i = kOldFirstTaken; i <= kOldLastTaken; ++i)
         s.records[std::size_t(MapOldWindowId(i))] = oldRecords[std::size_t(i)];
     for (const int id : kOldRecordsDefaulted) s.records[std::size_t(id)] = WindowDefaults[std::size_t(id)];
-    s.topDialogBelow95 = s.topDialogBelow95 == kFreePosition ? kFreePosition : MapOldWindowId(s.topDialogBelow95);
+    s.topMainBarDialog = s.topMainBarDialog == kFreePosition ? kFreePosition : MapOldWindowId(s.topMainBarDialog);
     s.frontDialog = s.frontDialog == kFreePosition ? kFreePosition : MapOldWindowId(s.frontDialog);
     return true;
 }
@@ -348,9 +348,9 @@ bool IsZOrderSound(const WindowOrder& z) {
 bool IsStateSound(const WindowBlockState& s) {
     if (!IsZOrderSound(s.zOrder)) return false;
     const bool front = s.frontDialog == 0 || (s.frontDialog >= kDialogGroupFirst && s.frontDialog <= kDialogGroupLast);
-    const bool below95 = s.topDialogBelow95 == 0 ||
-        (s.topDialogBelow95 >= kDialogGroupFirst && s.topDialogBelow95 < kFirstDialogAfterMainBarMenus);
-    if (!front || !below95) return false;
+    const bool mainBarDialog = s.topMainBarDialog == 0 ||
+        (s.topMainBarDialog >= kDialogGroupFirst && s.topMainBarDialog < kFirstDialogAfterMainBarMenus);
+    if (!front || !mainBarDialog) return false;
     // The focused train: a slot, or 60 and above for none; the selection
     // is switches.
     const auto isSwitch = [](std::int32_t v) { return v == 0 || v == 1; };
@@ -408,7 +408,7 @@ int SaveWindowBlock(std::span<std::uint8_t> out) {
     WindowBlockState& s = *state;
     s.zOrder = WindowZOrder;
     s.records = WindowTable;
-    s.topDialogBelow95 = TopDialogBelow95;
+    s.topMainBarDialog = TopMainBarDialog;
     s.frontDialog = FrontDialog;
     s.selectedTrain = SelectedTrain;
     s.trainRows = ListSelectionArrays.trainRows;
@@ -499,7 +499,7 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
 
     WindowZOrder = s.zOrder;
     WindowTable = s.records;
-    TopDialogBelow95 = s.topDialogBelow95;
+    TopMainBarDialog = s.topMainBarDialog;
     FrontDialog = s.frontDialog;
     // Not stored: derived from the front dialog, as the next z-order change
     // would.

@@ -110,68 +110,22 @@ bool AmbientKindFieldsValid(int kind, AmbientConstKindFields area) {
     return AmbientKindFieldsExtraCheck(kind, area);
 }
 
-template<typename Io, typename Self>
-void AmbientCellPos::Fields(Io& io, Self& c) {
-    io.i16(c.x);
-    io.i16(c.y);
-    io.i16(c.level);
-    io.pad(2);
-}
-
-template<typename Io, typename Self>
-void PathPoint::Fields(Io& io, Self& p) {
-    io.floats(p.position);
-    io.views(p.view);
-    AmbientCellPos::Fields(io, p.cell);
-    io.i32(p.curve);
-}
-
-template<typename Io, typename Self>
-void AmbientObjectRecord::Fields(Io& io, Self& r) {
-    io.i32(r.kind);
-    io.i32(r.state);
-    io.i32(r.id);
-    io.i32(r.counter);
-    AmbientCellPos::Fields(io, r.home);
-    io.i32(r.exploring);
-    io.bytes(r.kindFields);
-    io.floats(r.position);
-    AmbientCellPos::Fields(io, r.cell);
-    io.views(r.screenPoints);
-    io.views(r.screenOffsets);
-    io.floats(r.headings);
-    io.floats(r.targetHeadings);
-    io.floats(r.lookAhead);
-    io.f32(r.t);
-    io.path(r.pathIndex, r.path);
-}
-
-std::size_t AmbientObjectRecord::Read(std::span<const uint8_t> bytes) {
-    os::ByteReader in(bytes);
-    return ReadMoverRecord(in, *this) ? in.pos() : 0;
-}
-
-void AmbientObjectRecord::Write(std::span<uint8_t> destination) const {
-    os::ByteWriter out(destination);
-    WriteMoverRecord(out, *this);
-}
-
-bool AmbientObjectRecord::IsRunnable() const {
+bool AmbientRecordRules::IsRunnable(const AmbientObjectRecord& r) {
     // States 1 to 3 are every kind's, 4 to 7 the jet's and the whale's; an
     // idle object is never on the active list.
-    if (kind < 0 || kind >= kAmbientKindCount || state < kAmbientMoving || state > 7) return false;
-    if (counter < 0 || counter > kMostCounterSteps) return false;
-    if (!OnGrid(cell) || !OnGrid(home)) return false;
-    if (path.empty() ? pathIndex != 0 : pathIndex < 0 || std::size_t(pathIndex) >= path.size()) return false;
+    if (r.kind < 0 || r.kind >= kAmbientKindCount || r.state < kAmbientMoving || r.state > 7) return false;
+    if (r.counter < 0 || r.counter > kMostCounterSteps) return false;
+    if (!OnGrid(r.cell) || !OnGrid(r.home)) return false;
+    if (r.path.empty() ? r.pathIndex != 0 : r.pathIndex < 0 || std::size_t(r.pathIndex) >= r.path.size()) return false;
     // The movements blend positions between path points by t: with the
     // points and t in range the object never leaves the grid.
-    if (!PositionOnGrid(position) || !FiniteFloats(lookAhead) || !FiniteFloats(headings) ||
-        !FiniteFloats(targetHeadings) || !(t >= 0.0f && t <= 1.0f) || !FiniteViewPoints(screenPoints) ||
-        !FiniteViewPoints(screenOffsets))
+    if (!PositionOnGrid(r.position) || !FiniteFloats(r.lookAhead) || !FiniteFloats(r.headings) ||
+        !FiniteFloats(r.targetHeadings) || !(r.t >= 0.0f && r.t <= 1.0f) || !FiniteViewPoints(r.screenPoints) ||
+        !FiniteViewPoints(r.screenOffsets))
         return false;
-    for (const PathPoint& p : path)
+    for (const PathPoint& p : r.path)
         if (!OnGrid(p.cell) || !PositionOnGrid(p.position) || !FiniteViewPoints(p.view)) return false;
-    return AmbientKindFieldsValid(kind, kindFields);
+    return AmbientKindFieldsValid(r.kind, r.kindFields);
 }
 
 // ------------------------------------------------------------ the object
@@ -306,48 +260,29 @@ int CAmbientObject::HitTest(float x, float y) const {
     return std::fabs(x - sx) <= half && std::fabs(y - sy) <= half ? 1 : 0;
 }
 
+namespace {
+// Where an object keeps the fields of its saved record.
+const MoverRecordMembers<CAmbientObject, AmbientObjectRecord> kAmbientRecordMembers{&CAmbientObject::state,
+    &CAmbientObject::id, &CAmbientObject::counter, &CAmbientObject::home, &CAmbientObject::exploring,
+    &CAmbientObject::position, &CAmbientObject::cell, &CAmbientObject::screenPoints, &CAmbientObject::screenOffsets,
+    &CAmbientObject::headings, &CAmbientObject::targetHeadings, &CAmbientObject::lookAhead, &CAmbientObject::t,
+    &CAmbientObject::pathIndex, &CAmbientObject::path};
+} // namespace
+
 uint64_t CAmbientObject::GetSaveSize() const { return kAmbientRecordBaseSize + kPathPointSize * path.size(); }
 
 std::size_t CAmbientObject::Save(std::span<uint8_t> destination) const {
     AmbientObjectRecord r;
     r.kind = kind;
-    r.state = state;
-    r.id = id;
-    r.counter = counter;
-    r.home = home;
-    r.exploring = exploring;
+    SaveMoverFields(*this, r, kAmbientRecordMembers);
     SaveKindFields(r.kindFields);
-    r.position = position;
-    r.cell = cell;
-    r.screenPoints = screenPoints;
-    r.screenOffsets = screenOffsets;
-    r.headings = headings;
-    r.targetHeadings = targetHeadings;
-    r.lookAhead = lookAhead;
-    r.t = t;
-    r.pathIndex = pathIndex;
-    r.path = path;
     if (destination.size() < r.Size()) return 0;
     r.Write(destination);
     return r.Size();
 }
 
 std::size_t CAmbientObject::Load(const AmbientObjectRecord& r) {
-    state = r.state;
-    id = r.id;
-    counter = r.counter;
-    home = r.home;
-    exploring = r.exploring;
-    position = r.position;
-    cell = r.cell;
-    screenPoints = r.screenPoints;
-    screenOffsets = r.screenOffsets;
-    headings = r.headings;
-    targetHeadings = r.targetHeadings;
-    lookAhead = r.lookAhead;
-    t = r.t;
-    pathIndex = r.pathIndex;
-    path = r.path;
+    LoadMoverFields(*this, r, kAmbientRecordMembers);
     LoadKindFields(r.kindFields);
     return r.Size();
 }

@@ -73,8 +73,14 @@ struct AmbientCellPos {
     int16_t x = 0, y = 0, level = 0;
     friend bool operator==(const AmbientCellPos&, const AmbientCellPos&) = default;
     // As saved: x, y, level, 2 bytes 0.
+    static constexpr std::size_t kSavedSize = 8;
     template<typename Io, typename Self>
-    static void Fields(Io& io, Self& c);
+    static void Fields(Io& io, Self& c) {
+        io.i16(c.x);
+        io.i16(c.y);
+        io.i16(c.level);
+        io.pad(2);
+    }
 };
 [[nodiscard]] constexpr bool OnAmbientGrid(int x, int y, int level) {
     return x >= 0 && x < kAmbientSide && y >= 0 && y < kAmbientSide && level >= 0 && level < kAmbientLevels;
@@ -91,10 +97,16 @@ struct PathPoint {
     AmbientCellPos cell;
     int32_t curve = 0; // 1: this point starts a quadratic curve over the next two
 
+    static constexpr std::size_t kSavedSize = 56;
     template<typename Io, typename Self>
-    static void Fields(Io& io, Self& p);
+    static void Fields(Io& io, Self& p) {
+        io.floats(p.position);
+        io.views(p.view);
+        AmbientCellPos::Fields(io, p.cell);
+        io.i32(p.curve);
+    }
 };
-inline constexpr std::size_t kPathPointSize = 56;
+inline constexpr std::size_t kPathPointSize = PathPoint::kSavedSize;
 
 // An object's place in the list of a grid cell; only the whale links itself.
 struct AmbientLinkNode {
@@ -126,38 +138,18 @@ inline constexpr int kWhaleRegionCount = 16;
 // The kinds' own further conditions; defined with the kinds.
 [[nodiscard]] bool AmbientKindFieldsExtraCheck(int kind, AmbientConstKindFields area);
 
-// A saved object record as fields: what the objects' Load takes over and
-// what the section check tests.
-struct AmbientObjectRecord {
-    int32_t kind = 0, state = 0, id = 0, counter = 0;
-    AmbientCellPos home;
-    int32_t exploring = 0;
-    std::array<uint8_t, kAmbientKindFieldsSize> kindFields{};
-    std::array<float, 3> position{};
-    AmbientCellPos cell;
-    std::array<ViewPoint, kViewCount> screenPoints{}, screenOffsets{};
-    std::array<float, kViewCount> headings{}, targetHeadings{};
-    std::array<float, 3> lookAhead{};
-    float t = 0.0f;
-    int32_t pathIndex = 0;
-    std::vector<PathPoint> path;
-
-    static constexpr std::size_t kBaseSize = kAmbientRecordBaseSize;
-    static constexpr std::size_t kPointSize = kPathPointSize;
-    // The record's fields in their saved order (MoverRecord.h).
-    template<typename Io, typename Self>
-    static void Fields(Io& io, Self& r);
-
-    [[nodiscard]] std::size_t Size() const { return kAmbientRecordBaseSize + kPathPointSize * path.size(); }
-    // Reads one record from the front of the bytes; 0 when its size word is
-    // not 232 + 56 × its point count or the record does not fit, else its
-    // length.
-    [[nodiscard]] std::size_t Read(std::span<const uint8_t> bytes);
-    void Write(std::span<uint8_t> out) const;
-    // Whether an object can run the record: a kind 0..6 in a state other
-    // than idle, cells and positions on the grid, t within 0..1, finite
-    // numbers, a path index within the path and a valid kind area.
-    [[nodiscard]] bool IsRunnable() const;
+// A saved object record (MoverRecord.h): what the objects' Load takes over
+// and what the section check tests. The path index must lie within the path;
+// Read gives 0 when the size word is not 232 + 56 × the point count or the
+// record does not fit. IsRunnable: whether an object can run the record: a
+// kind 0..6 in a state other than idle, cells and positions on the grid, t
+// within 0..1, finite numbers, a path index within the path and a valid kind
+// area.
+struct AmbientRecordRules;
+using AmbientObjectRecord = MoverRecord<AmbientCellPos, kAmbientKindFieldsSize, PathPoint, AmbientRecordRules>;
+static_assert(AmbientObjectRecord::kBaseSize == kAmbientRecordBaseSize);
+struct AmbientRecordRules {
+    [[nodiscard]] static bool IsRunnable(const AmbientObjectRecord& r);
 };
 
 class CAmbientObject {

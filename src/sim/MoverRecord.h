@@ -137,3 +137,132 @@ void WriteMoverRecord(os::ByteWriter& out, const Record& r) {
     MoverFieldWriter io(out);
     Record::Fields(io, r);
 }
+
+// The saved record of a mover, the same for every mover: Cell is the
+// mover's cell (an ambient object's has a level, a ship's does not), AreaSize
+// the size of the area its kind or class fills with its own fields, Point
+// its path point. Cell and Point each name their saved size (kSavedSize) and
+// their fields (a static Fields).
+// Rules names the mover's own check of a record read from a file (a static
+// IsRunnable taking the record).
+template<typename Cell, std::size_t AreaSize, typename Point, typename Rules>
+struct MoverRecord {
+    using CellType = Cell;
+    using PointType = Point;
+
+    int32_t kind = 0; // an ambient object's kind, a ship's fleet
+    int32_t state = 0;
+    int32_t id = 0; // an ambient object's id, a ship's voyage id
+    int32_t counter = 0;
+    Cell home;        // the whale's home cell, a ship's start cell
+    int32_t away = 0; // the whale exploring, a ship outbound
+    std::array<uint8_t, AreaSize> kindFields{};
+    std::array<float, 3> position{};
+    Cell cell;
+    std::array<ViewPoint, kViewCount> screenPoints{}, screenOffsets{};
+    std::array<float, kViewCount> headings{}, targetHeadings{};
+    std::array<float, 3> lookAhead{};
+    float t = 0.0f; // how far along the current leg or turn
+    int32_t pathIndex = 0;
+    std::vector<Point> path;
+
+    static constexpr std::size_t kPointSize = Point::kSavedSize;
+    // The size word, the four words, the home cell, the away word, the area,
+    // the position, the cell, the view points and offsets, the headings and
+    // their targets, the look-ahead, t, and the path's count and index.
+    static constexpr std::size_t kBaseSize = 4 + 4 * 4 + Cell::kSavedSize + 4 + AreaSize + 3 * 4 + Cell::kSavedSize +
+        2 * kViewCount * 8 + 2 * kViewCount * 4 + 3 * 4 + 4 + 2 * 4;
+
+    // The record's fields in their saved order.
+    template<typename Io, typename Self>
+    static void Fields(Io& io, Self& r) {
+        io.i32(r.kind);
+        io.i32(r.state);
+        io.i32(r.id);
+        io.i32(r.counter);
+        Cell::Fields(io, r.home);
+        io.i32(r.away);
+        io.bytes(r.kindFields);
+        io.floats(r.position);
+        Cell::Fields(io, r.cell);
+        io.views(r.screenPoints);
+        io.views(r.screenOffsets);
+        io.floats(r.headings);
+        io.floats(r.targetHeadings);
+        io.floats(r.lookAhead);
+        io.f32(r.t);
+        io.path(r.pathIndex, r.path);
+    }
+
+    [[nodiscard]] std::size_t Size() const { return kBaseSize + kPointSize * path.size(); }
+    // Reads one record at the reader's position (ReadMoverRecord).
+    [[nodiscard]] bool Read(os::ByteReader& in) { return ReadMoverRecord(in, *this); }
+    // Reads one record from the front of the bytes; 0 when it cannot be read
+    // (ReadMoverRecord), else its length.
+    [[nodiscard]] std::size_t Read(std::span<const uint8_t> bytes) {
+        os::ByteReader in(bytes);
+        return ReadMoverRecord(in, *this) ? in.pos() : 0;
+    }
+    void Write(os::ByteWriter& out) const { WriteMoverRecord(out, *this); }
+    void Write(std::span<uint8_t> destination) const {
+        os::ByteWriter out(destination);
+        WriteMoverRecord(out, *this);
+    }
+    // Whether the mover can run the record.
+    [[nodiscard]] bool IsRunnable() const { return Rules::IsRunnable(*this); }
+};
+
+// Which member of a mover holds each field of its record that the mover
+// takes back on loading (the kind and the area are the mover's own to
+// write and to read).
+template<typename Mover, typename Record>
+struct MoverRecordMembers {
+    using Cell = typename Record::CellType;
+    using Point = typename Record::PointType;
+    int32_t Mover::*state;
+    int32_t Mover::*id;
+    int32_t Mover::*counter;
+    Cell Mover::*home;
+    int32_t Mover::*away;
+    std::array<float, 3> Mover::*position;
+    Cell Mover::*cell;
+    std::array<ViewPoint, kViewCount> Mover::*screenPoints;
+    std::array<ViewPoint, kViewCount> Mover::*screenOffsets;
+    std::array<float, kViewCount> Mover::*headings;
+    std::array<float, kViewCount> Mover::*targetHeadings;
+    std::array<float, 3> Mover::*lookAhead;
+    float Mover::*t;
+    int32_t Mover::*pathIndex;
+    std::vector<Point> Mover::*path;
+};
+
+// The one copy between a mover and its record: copy(moverField, recordField)
+// for every field the members name, in the record's order.
+template<typename Mover, typename Record, typename Members, typename Copy>
+void CopyMoverFields(Mover& mover, Record& record, const Members& m, Copy copy) {
+    copy(mover.*m.state, record.state);
+    copy(mover.*m.id, record.id);
+    copy(mover.*m.counter, record.counter);
+    copy(mover.*m.home, record.home);
+    copy(mover.*m.away, record.away);
+    copy(mover.*m.position, record.position);
+    copy(mover.*m.cell, record.cell);
+    copy(mover.*m.screenPoints, record.screenPoints);
+    copy(mover.*m.screenOffsets, record.screenOffsets);
+    copy(mover.*m.headings, record.headings);
+    copy(mover.*m.targetHeadings, record.targetHeadings);
+    copy(mover.*m.lookAhead, record.lookAhead);
+    copy(mover.*m.t, record.t);
+    copy(mover.*m.pathIndex, record.pathIndex);
+    copy(mover.*m.path, record.path);
+}
+
+template<typename Mover, typename Record, typename Members>
+void SaveMoverFields(const Mover& mover, Record& record, const Members& m) {
+    CopyMoverFields(mover, record, m, [](const auto& from, auto& to) { to = from; });
+}
+
+template<typename Mover, typename Record, typename Members>
+void LoadMoverFields(Mover& mover, const Record& record, const Members& m) {
+    CopyMoverFields(mover, record, m, [](auto& to, const auto& from) { to = from; });
+}

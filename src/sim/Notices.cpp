@@ -47,7 +47,7 @@ void RaiseNotice(NoticeId notice, int value) {
         }
 }
 
-void RaiseNotice7000(NoticeId notice) { RaiseNotice(notice, kNoticeShownMs); }
+void RaiseTimedNotice(NoticeId notice) { RaiseNotice(notice, kNoticeShownMs); }
 
 void ClearNoticeQueue() {
     for (NoticeSlot& slot : NoticeQueue.slots) {

@@ -112,7 +112,8 @@ extern std::array<int32_t, kNoticeGroupCount * kNoticeEntriesPerGroup> NoticeMar
 // kind-2 notice in its cooldown; otherwise the oldest waiting notice is
 // dropped and this one queued.
 void RaiseNotice(NoticeId notice, int value);
-void RaiseNotice7000(NoticeId notice);
+// RaiseNotice with the usual showing time, kNoticeShownMs.
+void RaiseTimedNotice(NoticeId notice);
 // Every slot's used flag, group and index become 0 (the value stays).
 void ClearNoticeQueue();
 // The notices of slots 1..9 move down one slot; slot 9 is cleared.

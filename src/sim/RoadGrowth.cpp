@@ -52,7 +52,9 @@ constexpr int kMaxExitRoads = 10;
 // The direction bit a crossable straight track gives its level crossing (1
 // for 32 and 42, 0 for 37 and 47), and the plain straight track a crossing
 // of each bit turns back into.
-int CrossableTrackBit(int subtype) { return (subtype == 32 || subtype == 42) ? 1 : 0; }
+int CrossableTrackBit(int subtype) {
+    return (subtype == track::kStraightX || subtype == track::kStraightXHalfTurn) ? 1 : 0;
+}
 constexpr std::array<int, 2> kCrossingTrack = {37, 32};
 
 // A corner of direction r turns a walk in direction d toward the road's

@@ -65,43 +65,6 @@ bool OnMapCell(SeaPoint p) { return CShipManager::OnSea(p.x, p.y); }
 
 // ------------------------------------------------------------ the record
 
-template<typename Io, typename Self>
-void RoutePoint::Fields(Io& io, Self& p) {
-    io.f32(p.X);
-    io.f32(p.Y);
-    io.f32(p.Z);
-    io.views(p.view);
-    io.i16(p.cellX);
-    io.i16(p.cellY);
-    io.i32(p.control);
-}
-
-template<typename Io, typename Self>
-void ShipRecord::Fields(Io& io, Self& r) {
-    io.i32(r.fleet);
-    io.i32(r.state);
-    io.i32(r.voyageId);
-    io.i32(r.counter);
-    io.i16(r.start.x);
-    io.i16(r.start.y);
-    io.i32(r.outbound);
-    io.bytes(r.classFields);
-    io.floats(r.position);
-    io.i16(r.cell.x);
-    io.i16(r.cell.y);
-    io.views(r.viewPos);
-    io.views(r.viewOffset);
-    io.floats(r.yaw);
-    io.floats(r.targetYaw);
-    io.floats(r.lookAhead);
-    io.f32(r.blend);
-    io.path(r.segment, r.route);
-}
-
-bool ShipRecord::Read(os::ByteReader& in) { return ReadMoverRecord(in, *this); }
-
-void ShipRecord::Write(os::ByteWriter& out) const { WriteMoverRecord(out, *this); }
-
 // Class fields as the record holds them: the container ship's port copy at
 // 0, its container count at 12, cargo timer 16, abort flag 20, sub-phase 24;
 // the fleet-1 ship's current area at 28 and visited flags at 32.
@@ -116,17 +79,17 @@ static_assert(kVisitedAt == kAreaAt + sizeof(std::int32_t));
 constexpr int kAreas = 16;
 } // namespace
 
-bool ShipRecord::IsRunnable() const {
-    if (fleet != 0 && fleet != 1) return false;
-    const int32_t lastState = fleet == 0 ? kShipUnloading : kShipLeaving;
-    if (state < kShipSailing || state > lastState) return false;
+bool ShipRecordRules::IsRunnable(const ShipRecord& r) {
+    if (r.kind != 0 && r.kind != 1) return false;
+    const int32_t lastState = r.kind == 0 ? kShipUnloading : kShipLeaving;
+    if (r.state < kShipSailing || r.state > lastState) return false;
     // The step counter of every state: a blocked ship's wait for its next
     // look (the longest), the planning's pause, the cruise's legs and the
     // day a ship lying off leaves on all count within it.
-    if (counter < 0 || counter > kBlockedRecheck) return false;
-    os::ByteReader fields(classFields);
+    if (r.counter < 0 || r.counter > kBlockedRecheck) return false;
+    os::ByteReader fields(r.kindFields);
     int32_t subPhase = 0;
-    if (fleet == 0) {
+    if (r.kind == 0) {
         const PortEntry port = ReadPortEntry(fields);
         fields.seek(kContainersAt);
         const int16_t containers = fields.i16();
@@ -146,22 +109,23 @@ bool ShipRecord::IsRunnable() const {
     // Berthing turns towards the quay (sub-phases 0 and 1) with the finished
     // leg still in its route; only its move along the pair (3) reads it.
     // Leaving the berth reads its route while it turns (1) and moves (3).
-    const bool readsRoute = (state >= kShipSailing && state <= kShipTurning) ||
-        (fleet == 0 && state == kShipBerthing && subPhase == 3) ||
-        (fleet == 0 && state == kShipUnberthing && (subPhase == 1 || subPhase == 3));
+    const bool readsRoute = (r.state >= kShipSailing && r.state <= kShipTurning) ||
+        (r.kind == 0 && r.state == kShipBerthing && subPhase == 3) ||
+        (r.kind == 0 && r.state == kShipUnberthing && (subPhase == 1 || subPhase == 3));
     // A turn aims at a new route's first leg and starts it at segment 0 when
     // it ends, so the segment it holds meanwhile is the finished route's.
-    const bool readsSegment = readsRoute && state != kShipTurning;
-    if (readsRoute && route.size() < 2) return false;
-    if (readsSegment && (segment < 0 || std::size_t(segment) + 1 >= route.size())) return false;
-    if (!OnMapCell(start) || !OnMapCell(cell)) return false;
-    // The blend is a fraction of a leg or a turn: a step moves the ship to
+    const bool readsSegment = readsRoute && r.state != kShipTurning;
+    if (readsRoute && r.path.size() < 2) return false;
+    if (readsSegment && (r.pathIndex < 0 || std::size_t(r.pathIndex) + 1 >= r.path.size())) return false;
+    if (!OnMapCell(r.home) || !OnMapCell(r.cell)) return false;
+    // The blend (t) is a fraction of a leg or a turn: a step moves the ship to
     // the point it names, so one outside 0..1 would put it off the map.
-    if (!FiniteFloats(position) || !FiniteFloats(lookAhead) || !FiniteFloats(yaw) || !FiniteFloats(targetYaw) ||
-        !(blend >= 0.0f && blend <= 1.0f) || !FiniteViewPoints(viewPos) || !FiniteViewPoints(viewOffset))
+    if (!FiniteFloats(r.position) || !FiniteFloats(r.lookAhead) || !FiniteFloats(r.headings) ||
+        !FiniteFloats(r.targetHeadings) || !(r.t >= 0.0f && r.t <= 1.0f) || !FiniteViewPoints(r.screenPoints) ||
+        !FiniteViewPoints(r.screenOffsets))
         return false;
-    if (!OnMapPosition(position[0], position[2]) || !OnMapPosition(lookAhead[0], lookAhead[2])) return false;
-    for (const RoutePoint& p : route)
+    if (!OnMapPosition(r.position[0], r.position[2]) || !OnMapPosition(r.lookAhead[0], r.lookAhead[2])) return false;
+    for (const RoutePoint& p : r.path)
         if (!OnMapCell({p.cellX, p.cellY}) || !IsFiniteValue(p.Y) || !OnMapPosition(p.X, p.Z) ||
             !FiniteViewPoints(p.view))
             return false;
@@ -583,46 +547,25 @@ bool CShip::FootprintContains(int x, int y) const {
         [&](const ShipFootprintEntry& e) { return e.x == x && e.y == y; });
 }
 
+namespace {
+// Where a ship keeps the fields of its saved record.
+const MoverRecordMembers<CShip, ShipRecord> kShipRecordMembers{&CShip::state, &CShip::voyageId, &CShip::counter,
+    &CShip::start, &CShip::outbound, &CShip::position, &CShip::cell, &CShip::viewPos, &CShip::viewOffset, &CShip::yaw,
+    &CShip::targetYaw, &CShip::lookAhead, &CShip::blend, &CShip::segment, &CShip::route};
+} // namespace
+
 void CShip::SaveTo(os::ByteWriter& out) const {
     ShipRecord r;
-    r.fleet = fleet;
-    r.state = state;
-    r.voyageId = voyageId;
-    r.counter = counter;
-    r.start = start;
-    r.outbound = outbound;
-    SaveClassFields(r.classFields);
-    r.position = position;
-    r.cell = cell;
-    r.viewPos = viewPos;
-    r.viewOffset = viewOffset;
-    r.yaw = yaw;
-    r.targetYaw = targetYaw;
-    r.lookAhead = lookAhead;
-    r.blend = blend;
-    r.segment = segment;
-    r.route = route;
+    r.kind = fleet;
+    SaveMoverFields(*this, r, kShipRecordMembers);
+    SaveClassFields(r.kindFields);
     r.Write(out);
 }
 
 void CShip::LoadFrom(const ShipRecord& r) {
     TakeFootprint();
-    state = r.state;
-    voyageId = r.voyageId;
-    counter = r.counter;
-    start = r.start;
-    outbound = r.outbound;
-    position = r.position;
-    cell = r.cell;
-    viewPos = r.viewPos;
-    viewOffset = r.viewOffset;
-    yaw = r.yaw;
-    targetYaw = r.targetYaw;
-    lookAhead = r.lookAhead;
-    blend = r.blend;
-    segment = r.segment;
-    route = r.route;
-    LoadClassFields(r.classFields);
+    LoadMoverFields(*this, r, kShipRecordMembers);
+    LoadClassFields(r.kindFields);
 }
 
 // ------------------------------------------------------------ class fields

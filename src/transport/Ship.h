@@ -37,7 +37,6 @@ class ByteWriter;
 } // namespace os
 
 inline constexpr float kSeaUnitsPerCell = kMoverUnitsPerCell;
-inline constexpr std::size_t kRoutePointSize = 52;
 inline constexpr std::size_t kShipRecordBaseSize = 212;
 inline constexpr std::size_t kShipClassFieldsSize = 48;
 inline constexpr int kMostFootprintParts = 25;
@@ -72,8 +71,17 @@ struct RoutePoint {
     int16_t cellX = 0, cellY = 0;
     int32_t control = 0; // 1: the control point of a curved corner
 
+    static constexpr std::size_t kSavedSize = 52;
     template<typename Io, typename Self>
-    static void Fields(Io& io, Self& p);
+    static void Fields(Io& io, Self& p) {
+        io.f32(p.X);
+        io.f32(p.Y);
+        io.f32(p.Z);
+        io.views(p.view);
+        io.i16(p.cellX);
+        io.i16(p.cellY);
+        io.i32(p.control);
+    }
 };
 
 struct ShipFootprintEntry {
@@ -84,37 +92,21 @@ struct ShipFootprintEntry {
     CShip* ship = nullptr;
 };
 
-// A ship's saved record as fields, shared by the ships' save and load and by
-// the section check.
-struct ShipRecord {
-    int32_t fleet = 0, state = 0, voyageId = 0, counter = 0;
-    SeaPoint start;
-    int32_t outbound = 0;
-    std::array<uint8_t, kShipClassFieldsSize> classFields{};
-    std::array<float, 3> position{};
-    SeaPoint cell;
-    std::array<ViewPoint, kViewCount> viewPos{}, viewOffset{};
-    std::array<float, kViewCount> yaw{}, targetYaw{};
-    std::array<float, 3> lookAhead{};
-    float blend = 0.0f;
-    int32_t segment = 0;
-    std::vector<RoutePoint> route;
+inline constexpr std::size_t kRoutePointSize = RoutePoint::kSavedSize;
 
-    static constexpr std::size_t kBaseSize = kShipRecordBaseSize;
-    static constexpr std::size_t kPointSize = kRoutePointSize;
-    // The record's fields in their saved order (sim/MoverRecord.h).
-    template<typename Io, typename Self>
-    static void Fields(Io& io, Self& r);
-
-    std::size_t Size() const { return kShipRecordBaseSize + kRoutePointSize * route.size(); }
-    // Reads one record at the reader's position; false when it does not fit
-    // in what is left or its size word does not match its point count.
-    [[nodiscard]] bool Read(os::ByteReader& in);
-    void Write(os::ByteWriter& out) const;
-    // Whether the ships can run the record: fleet, state, sub-phase, route
-    // where the state reads it, cells on the map, finite floats and
-    // positions on the map.
-    [[nodiscard]] bool IsRunnable() const;
+// A ship's saved record (sim/MoverRecord.h), shared by the ships' save and
+// load and by the section check: the kind is the fleet, the id the voyage
+// id, home the start cell, away the outbound flag, the area the class
+// fields, the screen points and offsets the view positions and offsets, the
+// headings the yaw per view, t the blend, the path the route and its index
+// the segment. IsRunnable: whether the ships can run the record: fleet,
+// state, sub-phase, route where the state reads it, cells on the map, finite
+// floats and positions on the map.
+struct ShipRecordRules;
+using ShipRecord = MoverRecord<SeaPoint, kShipClassFieldsSize, RoutePoint, ShipRecordRules>;
+static_assert(ShipRecord::kBaseSize == kShipRecordBaseSize);
+struct ShipRecordRules {
+    [[nodiscard]] static bool IsRunnable(const ShipRecord& r);
 };
 
 class CShip {

@@ -807,8 +807,8 @@ int CShipManager::CheckSection(std::span<const uint8_t> source) {
     std::array<bool, 2> taken{};
     for (uint32_t i = 0; i < h.ships; ++i) {
         ShipRecord record;
-        if (!record.Read(in) || !record.IsRunnable() || taken[std::size_t(record.fleet)]) return 0;
-        taken[std::size_t(record.fleet)] = true;
+        if (!record.Read(in) || !record.IsRunnable() || taken[std::size_t(record.kind)]) return 0;
+        taken[std::size_t(record.kind)] = true;
     }
     return in.atEnd() ? 1 : 0;
 }
@@ -835,7 +835,7 @@ int CShipManager::Load(std::span<const uint8_t> source) {
     for (uint32_t i = 0; ok && i < h.ships; ++i) {
         ShipRecord record;
         CShip* ship = nullptr;
-        ok = record.Read(in) && record.IsRunnable() && (ship = FleetShip(record.fleet)) && ship->state == kShipIdle;
+        ok = record.Read(in) && record.IsRunnable() && (ship = FleetShip(record.kind)) && ship->state == kShipIdle;
         if (!ok) break;
         ship->LoadFrom(record);
         AddToSea(ship);

@@ -76,6 +76,13 @@ struct SeaCell {
 struct SeaPoint {
     int16_t x = 0, y = 0;
     friend bool operator==(const SeaPoint&, const SeaPoint&) = default;
+    // As saved: x, y.
+    static constexpr std::size_t kSavedSize = 4;
+    template<typename Io, typename Self>
+    static void Fields(Io& io, Self& p) {
+        io.i16(p.x);
+        io.i16(p.y);
+    }
 };
 
 struct PortEntry {

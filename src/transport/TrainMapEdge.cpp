@@ -97,7 +97,7 @@ int CTrainFleet::StepCoupledTrain(int slot, std::int64_t& sub) {
             level < CWorldGrid::kLevels) {
             const CellRecord* cell = grid->CellAt(level, x, y);
             const int piece = cell->subtype;
-            const int a = (piece == 32 || piece == 42) ? 1 : 0;
+            const int a = (piece == track::kStraightX || piece == track::kStraightXHalfTurn) ? 1 : 0;
             const int axis = (car0.heading & (kHeadings - 1)) / 16;
             free = cell->category == CategoryTrack && IsRoadCrossableTrack(piece) && (axis == a || axis == a + 2) &&
                 GetTrainWorld().IsTrackOccupied(x, y, level, 0) == 0;

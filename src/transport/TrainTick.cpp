@@ -16,7 +16,6 @@ namespace {
 constexpr int kLookPieces = 4;
 constexpr int kStartLookPieces = 3;
 constexpr int kStartGap = 32;
-constexpr int kLevelCrossing = 52;
 
 bool Halted(std::uint8_t state) { return state == kRunStopped || state == kRunAtPlatform || state == kRunDerailed; }
 
@@ -223,7 +222,8 @@ void CTrainFleet::CollectCrossings(int slot) {
                 cl >= CWorldGrid::kLevels)
                 continue;
             const CellRecord* cell = grid->CellAt(cl, cx, cy);
-            if (cell->category == CategoryTrack && cell->subtype == kLevelCrossing) tickCellSet.insert({cx, cy, cl});
+            if (cell->category == CategoryTrack && cell->subtype == kLevelCrossingRaised)
+                tickCellSet.insert({cx, cy, cl});
         }
     }
 }

@@ -24,7 +24,6 @@ constexpr int kRampLower = kTrackSlopePiece; // the slope piece, spanning its ce
 constexpr int kRampUpper = kTrackSlopeTop;   // its top marker on the level above
 constexpr int kPlatformAlongX = 32;
 constexpr int kPlatformAlongY = 37;
-constexpr int kTrackLevelCrossing = 52;
 constexpr int kTakeBranch = -2;
 constexpr int kIgnoreSchedule = -3;
 constexpr int kMaxCarGap = 36;
@@ -758,7 +757,7 @@ int CTrainFleet::LookAhead(int carIndex, int slot, int pieces, LookAheadReport& 
         if (grid && OnGrid(cx, cy, cl)) {
             step.cellX = std::int16_t(cx), step.cellY = std::int16_t(cy), step.level = std::int16_t(cl);
             const CellRecord* cell = grid->CellAt(cl, cx, cy);
-            step.crossing = cell->category == CategoryTrack && cell->subtype == kTrackLevelCrossing ? 1 : 0;
+            step.crossing = cell->category == CategoryTrack && cell->subtype == kLevelCrossingRaised ? 1 : 0;
         }
         if (HasClass(p.subtype, PieceClasses::kSetE)) ++path.bonus;
         if (walked == path.limit && !path.extended) {
@@ -787,13 +786,14 @@ int CTrainFleet::CanPlaceTrain(int slot, int x, int y, int level) const {
     if (!IsEdgeStraight(start.piece)) return kPlaceNoTrack;
     x = start.x;
     y = start.y;
-    const bool alongX = start.piece == 32 || start.piece == 42;
+    const bool alongX = start.piece == track::kStraightX || start.piece == track::kStraightXHalfTurn;
     if (alongX ? (x < n + 2 || x > 252) : (y < 3 || y > 253 - n)) return kPlaceNearEdge;
     for (int k = 0; k < std::max(n, 1); ++k) {
         const int cx = alongX ? x - k : x, cy = alongX ? y : y + k;
         if (grid->CellAt(level, cx, cy)->marks != 0) return kPlaceNoTrack;
         const int p = PieceAt(cx, cy, level);
-        const bool sameAxis = alongX ? (p == 32 || p == 42) : (p == 37 || p == 47);
+        const bool sameAxis = alongX ? (p == track::kStraightX || p == track::kStraightXHalfTurn)
+                                     : (p == track::kStraightY || p == track::kStraightYHalfTurn);
         if (!sameAxis) return kPlaceNoTrack;
     }
     return 0;
@@ -848,7 +848,7 @@ int CTrainFleet::PutOnTrack(int slot, int x, int y, int level) {
     x = start.x;
     y = start.y;
     placedOnPlatform = onPlatform;
-    const bool alongX = piece == 32 || piece == 42;
+    const bool alongX = piece == track::kStraightX || piece == track::kStraightXHalfTurn;
     const int heading = alongX ? 16 : 32;
     // An even train on a platform that holds it lies half a cell further on,
     // so that it stands in the platform's middle.

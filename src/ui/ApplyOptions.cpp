@@ -136,7 +136,7 @@ void ApplyOptions(CWindowLayer* layer) {
     (void)OpenWindow(layer, WindowChartA, OptionValue(OptionId::FirstChartPanel));
     (void)OpenWindow(layer, WindowChartB, OptionValue(OptionId::SecondChartPanel));
     if (OptionValue(OptionId::StockDescriptions) == 0 && IsWindowOpen(WindowMessage))
-        (void)OpenWindow(layer, WindowMessage, 0);
+        (void)CloseWindow(layer, WindowMessage);
     if (OptionValue(OptionId::LabelPanel) != 0) {
         if (!IsWindowOpen(WindowLabelPanel)) (void)OpenWindow(layer, WindowLabelPanel, 1);
     } else if (IsWindowOpen(WindowLabelPanel)) {

@@ -110,7 +110,7 @@ bool CaptureShortcutKey() {
         for (int other = kFirstCheckedCommand; other <= kLastCheckedCommand; ++other) {
             const KeyCombination& taken = ShortcutKeyTable[std::size_t(other)].first;
             if (other != command && taken.key == pressed && taken.modifierA == modifier.left) {
-                RaiseNotice7000(notice::kShortcutTaken);
+                RaiseTimedNotice(notice::kShortcutTaken);
                 return true;
             }
         }
@@ -183,7 +183,7 @@ int DispatchCommand(CWindowLayer* layer) {
         if (FrontDialog == WindowStillCapture || FrontDialog == WindowMovieCapture || FrontDialog == WindowPrint) {
             if (std::find(kCaptureCloseButtons.begin(), kCaptureCloseButtons.end(), id) != kCaptureCloseButtons.end()) {
                 const int owner = UiControlTable[std::size_t(id)].owner;
-                if (IsWindowOpen(owner)) (void)OpenWindow(layer, owner, 0);
+                if (IsWindowOpen(owner)) (void)CloseWindow(layer, owner);
             }
         }
         RunStage(CommandStage::Global, layer, id);
@@ -202,7 +202,7 @@ int DispatchCommand(CWindowLayer* layer) {
     if (id != 0) {
         for (const PopupOpener& popup : kPopupOpeners)
             if (IsWindowOpen(popup.window) && id != popup.opener && id != -popup.opener)
-                (void)OpenWindow(layer, popup.window, 0);
+                (void)CloseWindow(layer, popup.window);
     }
     return std::abs(id);
 }

@@ -359,7 +359,7 @@ void DragMap() {
     if (!wasActive && FollowTrain != 0 && (IsWindowOpen(WindowBuildPalette) == 0) &&
         IsWindowOpen(WindowStructurePalette) == 0 && IsWindowOpen(WindowFinance) == 0 && FollowedTrainOnTrack()) {
         // The camera follows a train: the map cannot be dragged away.
-        RaiseNotice7000(notice::kFollowingTrain);
+        RaiseTimedNotice(notice::kFollowingTrain);
         DragState.capturedControl = 1;
         return;
     }

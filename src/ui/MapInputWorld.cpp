@@ -331,5 +331,5 @@ void MapInputWorld::RefreshMinimapAroundA(int category, int subtype, int directi
 void MapInputWorld::RefreshMinimapAroundB(int category, int subtype, int direction, int x, int y) {
     ::RefreshMinimapAroundB(category, subtype, direction, x, y);
 }
-void MapInputWorld::CloseWindow(int id) { (void)OpenWindow(SingletonTable.windowLayer, id, 0); }
+void MapInputWorld::CloseWindow(int id) { (void)::CloseWindow(SingletonTable.windowLayer, id); }
 int MapInputWorld::Random() { return GameRandom(); }

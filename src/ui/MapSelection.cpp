@@ -197,7 +197,7 @@ Pick Walk(MapInputWorld& world, MapSelectionWorld& s, int x, int y, int level, i
 
 void CloseInspection(CWindowLayer* layer, int window, MapInputWorld& world, bool pickedAgain) {
     if (pickedAgain) world.ResetCursorCell();
-    (void)OpenWindow(layer, window, 0);
+    (void)CloseWindow(layer, window);
 }
 
 void OpenInspection(CWindowLayer* layer, int window) { (void)OpenWindow(layer, window, 1); }

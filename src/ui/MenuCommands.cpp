@@ -22,7 +22,12 @@ void PlaceWindowAtRow(int w, int row) {
     SetWindowPosition(w, c.left + kRowPlacementX, c.bottom + kRowPlacementY);
 }
 
-void ToggleDialog(CWindowLayer* layer, int w) { (void)OpenWindow(layer, w, TopDialogBelow95 == w ? 0 : 1); }
+void ToggleDialog(CWindowLayer* layer, int w) {
+    if (TopMainBarDialog == w)
+        (void)CloseWindow(layer, w);
+    else
+        (void)OpenWindow(layer, w, 1);
+}
 
 void ToggleOptionRow(CWindowLayer* layer, int row) {
     if (GetOptionValue(row) == -1) return;
@@ -31,7 +36,7 @@ void ToggleOptionRow(CWindowLayer* layer, int row) {
 }
 
 void CloseWindowIfOpen(CWindowLayer* layer, int w) {
-    if (IsWindowOpen(w)) (void)OpenWindow(layer, w, 0);
+    if (IsWindowOpen(w)) (void)CloseWindow(layer, w);
 }
 
 void OpenPopupAtControl(CWindowLayer* layer, int popup, int control) {
@@ -42,7 +47,7 @@ void OpenPopupAtControl(CWindowLayer* layer, int popup, int control) {
 
 void ToggleWindowAtRow(CWindowLayer* layer, int w, int row) {
     if (IsWindowOpen(w)) {
-        (void)OpenWindow(layer, w, 0);
+        (void)CloseWindow(layer, w);
         return;
     }
     if (WindowTable[std::size_t(w)].x == 0) PlaceWindowAtRow(w, row);

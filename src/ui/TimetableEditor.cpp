@@ -547,7 +547,7 @@ static void SetPointsRouteForSelected(int setting) {
     const int count = ps.values[kPointsPickCount];
     if (!OnGrid(ps.x, ps.y, ps.level)) return;
     if (FindTrainAtCell(ps.x, ps.y, ps.level) > 0) {
-        RaiseNotice7000(notice::kTrainOnPoints);
+        RaiseTimedNotice(notice::kTrainOnPoints);
         return;
     }
     int index = -1;

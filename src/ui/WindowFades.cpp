@@ -58,6 +58,6 @@ int DrawWindowAnimated(CWindowLayer* layer, int id) {
     }
     if (w.alpha != 0) return 1;
     w.closing = 0;
-    if (w.open == 1) OpenWindow(layer, id, 0);
+    if (w.open == 1) CloseWindow(layer, id);
     return 1;
 }

@@ -84,7 +84,7 @@ constexpr int kCategoryNeverOwned = 40;
 // Closes a window past the modal rule.
 void CloseForSession(int id) {
     ModalFront = 0;
-    OpenWindow(SingletonTable.windowLayer, id, 0);
+    CloseWindow(SingletonTable.windowLayer, id);
 }
 
 
@@ -228,7 +228,7 @@ void HandleMainBarKey(CWindowLayer* layer) {
     if (!IsWindowOpen(WindowMainBar)) {
         OpenWindow(layer, WindowMainBar, 1);
     } else if (const GameStateView* gs = CurrentGameState(); gs && gs->ShownScreen() == GameStateView::Screen::Game) {
-        OpenWindow(layer, WindowMainBar, 0);
+        CloseWindow(layer, WindowMainBar);
     } else {
         return;
     }

@@ -59,7 +59,7 @@ public:
     void CloseWindowsFrom(int firstId) override {
         for (int id = std::max(firstId, 0); id < kWindowCount; ++id) {
             ModalFront = 0;
-            if (::IsWindowOpen(id)) (void)::OpenWindow(SingletonTable.windowLayer, id, 0);
+            if (::IsWindowOpen(id)) (void)::CloseWindow(SingletonTable.windowLayer, id);
         }
     }
     void ShowPlaylistRow(int row) override { ThePlaylistWindow().rows.currentRow = row; }

@@ -16,12 +16,24 @@ namespace {
 
 bool IsCaptureDialog(int id) { return id >= WindowStillCapture && id <= WindowPrint; }
 
+void ClearGameMenuSelection() { TheGameMenuWindow().selection = 0; }
+
 void CloseWithEffects(CWindowLayer* layer, int id) {
     SuppressMapClick = 1;
     ResetWindowRecord(id);
     if (OptionValue(OptionId::PauseWhileWindowsOpen) != 0) PlayState.pauseFlag = IsGamePausedByWindow();
     WindowObject(id).OnClose(layer, id);
-    TheGameMenuWindow().selection = 0;
+    // Whatever window closes, the game menu's highlighted entry goes: the
+    // menu offers its entries afresh.
+    ClearGameMenuSelection();
+}
+
+// The state of a game that was left: no game runs, no game-menu entry is
+// highlighted, and the cash is 0, written directly rather than booked.
+void EndRunningGame() {
+    GameInfo.gameRunning = 0;
+    ClearGameMenuSelection();
+    CompanyAccounts[0][kCash] = 0;
 }
 
 } // namespace
@@ -46,17 +58,22 @@ int OpenWindow(CWindowLayer* layer, int id, int open) {
     return result;
 }
 
-void ToggleWindow(CWindowLayer* layer, int id) { OpenWindow(layer, id, IsWindowOpen(id) ? 0 : 1); }
+int CloseWindow(CWindowLayer* layer, int id) { return OpenWindow(layer, id, 0); }
+
+void ToggleWindow(CWindowLayer* layer, int id) {
+    if (IsWindowOpen(id))
+        CloseWindow(layer, id);
+    else
+        OpenWindow(layer, id, 1);
+}
 
 void CloseAllWindows(CWindowLayer* layer) {
     for (int id = WindowMainBar; id <= WindowNotice; ++id) {
         ModalFront = 0;
-        if (IsWindowOpen(id)) OpenWindow(layer, id, 0);
+        if (IsWindowOpen(id)) CloseWindow(layer, id);
     }
     ModalFront = 0;
-    GameInfo.gameRunning = 0;
-    TheGameMenuWindow().selection = 0;
-    CompanyAccounts[0][kCash] = 0;
+    EndRunningGame();
 }
 
 int IsGamePausedByWindow() {

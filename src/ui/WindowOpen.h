@@ -15,6 +15,10 @@ class CWindowLayer;
 // result. Callers pass the layer as receiver (it carries no state) and
 // need not test the result.
 int OpenWindow(CWindowLayer* layer, int id, int open);
+// Closes window id: OpenWindow with open 0, by the same rules and with the
+// same result. A close resets the window's record, settles the pause, runs
+// the window's own clean-up and clears the game menu's highlighted entry.
+int CloseWindow(CWindowLayer* layer, int id);
 void ToggleWindow(CWindowLayer* layer, int id);
 // Ends the running game's window state: closes windows 1 to 142 past the
 // modal rule, clears the game-running flag, the game menu's selection and

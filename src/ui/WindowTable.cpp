@@ -183,7 +183,7 @@ const WindowOrder InitialZOrder = BuildInitialZOrder();
 WindowOrder WindowZOrder = BuildInitialZOrder();
 std::int32_t FrontDialog = 0;
 std::int32_t ModalFront = 0;
-std::int32_t TopDialogBelow95 = 0;
+std::int32_t TopMainBarDialog = 0;
 std::int32_t GuideWindow = 0;
 std::int32_t MainBarLayoutRequest = 0;
 ClientAreaRecord ClientArea;
@@ -252,11 +252,11 @@ int BringWindowToFront(int id) {
                     break;
                 }
         if (first == kDialogGroupFirst) {
-            TopDialogBelow95 = 0;
+            TopMainBarDialog = 0;
             for (int p = last; p >= first; --p) {
                 const std::int32_t w = WindowZOrder[std::size_t(p)];
                 if (w != kFreePosition && w < kFirstDialogAfterMainBarMenus) {
-                    TopDialogBelow95 = w;
+                    TopMainBarDialog = w;
                     break;
                 }
             }
@@ -411,7 +411,7 @@ void ClampWindowToScreen(int id) {
 void SaveWindowState() {
     WindowStateBackup.modalFront = ModalFront;
     WindowStateBackup.frontDialog = FrontDialog;
-    WindowStateBackup.topDialogBelow95 = TopDialogBelow95;
+    WindowStateBackup.topMainBarDialog = TopMainBarDialog;
     WindowStateBackup.zOrder = WindowZOrder;
     WindowStateBackup.records = WindowTable;
 }
@@ -419,7 +419,7 @@ void SaveWindowState() {
 void RestoreWindowState() {
     ModalFront = WindowStateBackup.modalFront;
     FrontDialog = WindowStateBackup.frontDialog;
-    TopDialogBelow95 = WindowStateBackup.topDialogBelow95;
+    TopMainBarDialog = WindowStateBackup.topMainBarDialog;
     WindowZOrder = WindowStateBackup.zOrder;
     WindowTable = WindowStateBackup.records;
 }
@@ -434,7 +434,7 @@ void ResetWindowTablesToInitial() {
     WindowTable = kInitialLiveTable;
     WindowZOrder = InitialZOrder;
     SwapZOrder = InitialZOrder;
-    FrontDialog = ModalFront = TopDialogBelow95 = GuideWindow = 0;
+    FrontDialog = ModalFront = TopMainBarDialog = GuideWindow = 0;
     MainBarLayoutRequest = 0;
     ClientArea = ClientAreaRecord{};
     WindowStateBackup = WindowStateBackupRecord{};

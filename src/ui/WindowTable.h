@@ -19,8 +19,8 @@ inline constexpr int kPanelGroupLast = 82;
 inline constexpr int kDialogGroupFirst = 83;
 inline constexpr int kDialogGroupLast = 139;
 // A dialog below this id is one of the main bar's own (game menu to system
-// menu): TopDialogBelow95 follows them.
-inline constexpr int kFirstDialogAfterMainBarMenus = 95;
+// menu): TopMainBarDialog follows them.
+inline constexpr int kFirstDialogAfterMainBarMenus = WindowVehicleCatalogue;
 
 // WindowRecord.flags bits.
 inline constexpr std::uint32_t kWindowPausesGame = 0x01;
@@ -78,7 +78,7 @@ const WindowRecordTable& InitialWindowTable();
 // Derived from the z-order by BringWindowToFront.
 extern std::int32_t FrontDialog;      // the front dialog, 0 for none
 extern std::int32_t ModalFront;       // 1 when the front dialog is modal
-extern std::int32_t TopDialogBelow95; // the frontmost dialog 83-94, 0 for none
+extern std::int32_t TopMainBarDialog; // the frontmost of the main bar's dialogs (83-94), 0 for none
 extern std::int32_t GuideWindow;      // whose guide markers are shown, 0 for none
 // Set by ResetAllWindows: the main bar lays itself out again when drawn.
 extern std::int32_t MainBarLayoutRequest;
@@ -96,7 +96,7 @@ extern ClientAreaRecord ClientArea;
 struct WindowStateBackupRecord {
     std::int32_t modalFront = 0;
     std::int32_t frontDialog = 0;
-    std::int32_t topDialogBelow95 = 0;
+    std::int32_t topMainBarDialog = 0;
     WindowOrder zOrder{};
     WindowRecordTable records{};
 };

@@ -141,7 +141,7 @@ int CWorldGrid::PutObject(int category, int subtype, int direction, int x, int y
         const std::uint8_t straight = anchor->subtype;
         category = CategoryTrack;
         subtype = kLevelCrossingRaised;
-        direction = (straight == 32 || straight == 42) ? 1 : 0;
+        direction = (straight == track::kStraightX || straight == track::kStraightXHalfTurn) ? 1 : 0;
     }
 
     const Footprint f = TypeFootprint(category, subtype, direction);

@@ -155,8 +155,8 @@ TrackPieceOffset HeadingStep(int heading) {
 bool IsAxisHeading(int heading) { return (heading & 15) == 0; }
 
 
-bool IsStraightAlongX(int subtype) { return subtype == 32 || subtype == 42; }
-bool IsStraightAlongY(int subtype) { return subtype == 37 || subtype == 47; }
+bool IsStraightAlongX(int subtype) { return subtype == track::kStraightX || subtype == track::kStraightXHalfTurn; }
+bool IsStraightAlongY(int subtype) { return subtype == track::kStraightY || subtype == track::kStraightYHalfTurn; }
 bool IsCrossingPiece(int subtype) { return subtype >= track::kCrossing && subtype <= track::kLastCrossing; }
 bool IsDiagonalCrossing(int subtype) { return subtype >= track::kDiagonalCrossingA && subtype <= track::kLastCrossing; }
 bool IsPointsFamilyPiece(int subtype) {

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "world/TrackPieceParts.h"
+#include "world/TypeClassification.h"
 #include "world/WorldGrid.h"
 
 // Track subtypes the laying knows by name.
@@ -20,9 +21,7 @@ inline constexpr int kBridgeEnd = 4;
 inline constexpr int kBridgeEndFrame = 5;
 inline constexpr int kBridgeMiddle = 6;
 inline constexpr int kBridgeMiddleFrame = 7;
-inline constexpr int kStraightX = 32;
-inline constexpr int kStraightY = 37;
-inline constexpr int kLevelCrossing = 52;
+inline constexpr int kLevelCrossing = kLevelCrossingRaised;
 inline constexpr int kCrossing = 58;
 inline constexpr int kDiagonalCrossingA = 59;
 inline constexpr int kDiagonalCrossingB = 61;

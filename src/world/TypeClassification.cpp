@@ -322,8 +322,7 @@ int GetTrackGroupCellCount(int code) {
         InRanges(code, {{64, 66}, {71, 73}, {78, 80}, {85, 87}, {96, 98}, {103, 105}, {110, 112}, {117, 119}}))
         return 3;
     if (InRanges(code, {{33, 36}, {38, 41}, {43, 46}, {48, 51}, {59, 62}})) return 2;
-    if (code == 32 || code == 37 || code == 42 || code == 47 || In(code, 52, 58) || code == 63 || In(code, 120, 122) ||
-        code < 8 || code > 214)
+    if (IsRoadCrossableTrack(code) || In(code, 52, 58) || code == 63 || In(code, 120, 122) || code < 8 || code > 214)
         return 1;
     if (In(code, 171, 182)) return 6;
     return 4;
@@ -420,7 +419,12 @@ int IsTrackTypeInSetE(int code) {
         : 0;
 }
 
-int IsRoadCrossableTrack(int code) { return (code == 32 || code == 37 || code == 42 || code == 47) ? 1 : 0; }
+int IsRoadCrossableTrack(int code) {
+    return (code == track::kStraightX || code == track::kStraightY || code == track::kStraightXHalfTurn ||
+               code == track::kStraightYHalfTurn)
+        ? 1
+        : 0;
+}
 
 int GetPieceCellExtents(int path, int code, int* startX, int* startY, int* endX, int* endY) {
     if (path != 0 && path != 1) return 0;

@@ -14,6 +14,16 @@
 
 #include "world/WorldGrid.h"
 
+namespace track {
+// The single-cell straight in its four rotations: along x (direction bit 1)
+// and along y, each also turned half a turn. These are the only pieces a road
+// may cross and the only ones a train is placed on or leaves the map from.
+inline constexpr int kStraightX = 32;
+inline constexpr int kStraightY = 37;
+inline constexpr int kStraightXHalfTurn = 42;
+inline constexpr int kStraightYHalfTurn = 47;
+} // namespace track
+
 // The code turned by t quarter turns of the map (t taken modulo 4).
 int RotateTypeCode(int code, int t);
 
@@ -58,7 +68,7 @@ int IsTrackTypeInSetA(int code);
 // the heading left untouched otherwise.
 int IsTrackTypeInSetB(int code, int* entryHeading);
 int IsTrackTypeInSetE(int code);
-// The single-cell straights 32, 37, 42, 47.
+// The single-cell straights (track::kStraightX and its rotations).
 int IsRoadCrossableTrack(int code);
 
 // The start and end of path 0 or 1 (the straight or the diverging leg)

@@ -52,7 +52,7 @@ const std::vector<std::string> kWorldCreation = {
     "+CStationList",
     "+CStationTimetable",
     "+CFootprintLayer",
-    "+CWorldSlot12",
+    "+CUnreadWorldObject",
     "+CTrainFleet",
     "+CStationDevelopment",
     "+CLand",
@@ -92,7 +92,7 @@ const std::vector<std::string> kDestruction = {
     "-CStationList",
     "-CPointsSchedule",
     "-CTrackShapeIndex",
-    "-CWorldSlot12",
+    "-CUnreadWorldObject",
     "-CTrainFleet",
     "-CTileRenderer",
     "-CWorldGrid",
@@ -283,7 +283,7 @@ TEST_F(DeviceResetTest, ResetInAGameClosesTheModalDialogAndKeepsTheRestOfTheWind
     ASSERT_EQ(app_->gameState->state, kStateGame);
     CWindowLayer* layer = SingletonTable.windowLayer;
     ASSERT_NE(layer, nullptr);
-    OpenWindow(layer, WindowMainBar, 0);
+    CloseWindow(layer, WindowMainBar);
     OpenWindow(layer, WindowCompany, 1);
     SetWindowPosition(WindowCompany, 123, 45);
     OpenWindow(layer, WindowMessageBox, 1);

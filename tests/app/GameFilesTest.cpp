@@ -269,7 +269,7 @@ TEST_F(GameFilesTest, ANewGameOpensWithTheMainBarAndASavedGameAsItWasLeft) {
     std::string message;
     ASSERT_EQ(OpenGameFile(newGame, message), 1) << message;
     EXPECT_EQ(IsWindowOpen(WindowMainBar), 1);
-    (void)OpenWindow(SingletonTable.windowLayer, WindowMainBar, 0);
+    (void)CloseWindow(SingletonTable.windowLayer, WindowMainBar);
     SetGameSpeedSetting(50);
     const std::string path = tmp_.File("User/Data/left.kvd");
     ASSERT_EQ(SaveGameFile(path, message), 1) << message;

@@ -124,7 +124,7 @@ protected:
         WindowTable[5].autoCloseMs = 2'500;
         WindowTable[5].closing = 1;
         WindowTable[95].flags = kWindowModal;
-        TopDialogBelow95 = 88;
+        TopMainBarDialog = 88;
         FrontDialog = 95;
         SelectedTrain = 7;
         ListSelectionArrays.trainRows[0] = 1;
@@ -266,7 +266,7 @@ TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
     EXPECT_EQ(WindowTable, records);
     EXPECT_EQ(WindowZOrder, order);
     EXPECT_EQ(FrontDialog, 95);
-    EXPECT_EQ(TopDialogBelow95, 88);
+    EXPECT_EQ(TopMainBarDialog, 88);
     EXPECT_EQ(ModalFront, 1) << "derived from the front dialog's flags";
     EXPECT_EQ(SelectedTrain, 7);
     EXPECT_EQ(FollowCentreY, 8'765);
@@ -345,7 +345,7 @@ TEST_F(WindowBlockTest, TheLayoutOneCases) {
     EXPECT_EQ(WindowZOrder[2], 64);
     EXPECT_EQ(WindowTable[101], WindowDefaults[101]);
     EXPECT_EQ(WindowTable[101].open, 0);
-    EXPECT_EQ(TopDialogBelow95, 83);
+    EXPECT_EQ(TopMainBarDialog, 83);
     EXPECT_EQ(FrontDialog, 83);
 }
 
@@ -378,7 +378,7 @@ TEST_F(WindowBlockTest, AnOlderLayoutIsRenumberedIntoTheDefaults) {
     } records[] = {{2, 2}, {68, 68}, {74, 69}, {83, 78}, {88, 79}, {124, 94}, {129, 99}, {138, 100}, {139, 101},
         {0, 0xD0}, {1, 0xD0}, {69, 0xD0}, {140, 0xD0}, {101, 0xD0}, {102, 0xD0}};
     for (const auto& c : records) EXPECT_EQ(WindowTable[std::size_t(c.window)].flags, c.flags) << "window " << c.window;
-    EXPECT_EQ(TopDialogBelow95, 88);
+    EXPECT_EQ(TopMainBarDialog, 88);
     EXPECT_EQ(FrontDialog, 138);
     EXPECT_EQ(EconomyState.rate, 777);
 }

@@ -4,6 +4,7 @@
 #include "AmbientObjectManagerTestSupport.h"
 #include "sim/AmbientJet.h"
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -415,6 +416,94 @@ TEST_F(AmbientObjectBase, TheRecordRoundTripsAnObjectInFlight) {
     bytes.pop_back();
     EXPECT_EQ(record.Read(bytes), 0u);
     copy.End();
+}
+
+// Each field of an object has its own place in the record, and loading puts
+// it back into the member it came from.
+TEST_F(AmbientObjectBase, EveryFieldOfAnObjectHasItsPlaceInTheRecord) {
+    Fly({{10, 10, 12}, {20, 10, 12}, {20, 20, 12}}, 1, 6.0f);
+    RecordingAmbientObject& o = Gulls();
+    ASSERT_EQ(o.Step(1), 1);
+    ASSERT_GE(o.path.size(), 2u);
+    o.id = 0x0102'0304;
+    o.counter = 17;
+    o.home = {3, 4, 5};
+    o.exploring = 1;
+    o.position = {1.5f, 2.5f, -3.5f};
+    o.cell = {6, 7, 8};
+    o.screenPoints = {{{1.0f, 2.0f}, {3.0f, 4.0f}, {5.0f, 6.0f}, {7.0f, 8.0f}}};
+    o.screenOffsets = {{{9.0f, 10.0f}, {11.0f, 12.0f}, {13.0f, 14.0f}, {15.0f, 16.0f}}};
+    o.headings = {0.25f, 0.5f, 0.75f, 1.25f};
+    o.targetHeadings = {-0.25f, -0.5f, -0.75f, -1.25f};
+    o.lookAhead = {17.0f, 18.0f, -19.0f};
+    o.t = 0.375f;
+    o.pathIndex = 1;
+    std::vector<uint8_t> bytes(std::size_t(o.GetSaveSize()));
+    ASSERT_EQ(o.Save(bytes), bytes.size());
+
+    const auto u32 = [&](std::size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+            uint32_t(bytes[at + 3]) << 24;
+    };
+    const auto f = [](float v) { return std::bit_cast<uint32_t>(v); };
+    const struct {
+        const char* field;
+        std::size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"size", 0, uint32_t(bytes.size())},
+        {"kind", 4, uint32_t(kAmbientGull)},
+        {"state", 8, uint32_t(o.state)},
+        {"id", 12, 0x0102'0304},
+        {"counter", 16, 17},
+        {"home x, y", 20, 3 | 4 << 16},
+        {"home level", 24, 5},
+        {"exploring", 28, 1},
+        {"position X", 92, f(1.5f)},
+        {"position Z", 100, f(-3.5f)},
+        {"cell x, y", 104, 6 | 7 << 16},
+        {"cell level", 108, 8},
+        {"screen point 0 x", 112, f(1.0f)},
+        {"screen point 3 y", 140, f(8.0f)},
+        {"screen offset 0 x", 144, f(9.0f)},
+        {"screen offset 3 y", 172, f(16.0f)},
+        {"heading 0", 176, f(0.25f)},
+        {"heading 3", 188, f(1.25f)},
+        {"target heading 0", 192, f(-0.25f)},
+        {"target heading 3", 204, f(-1.25f)},
+        {"look-ahead X", 208, f(17.0f)},
+        {"look-ahead Z", 216, f(-19.0f)},
+        {"t", 220, f(0.375f)},
+        {"path points", 224, uint32_t(o.path.size())},
+        {"path index", 228, 1},
+        {"second point X", 232 + kPathPointSize, f(o.path[1].position[0])},
+    };
+    for (const auto& c : cases) EXPECT_EQ(u32(c.at), c.value) << c.field;
+
+    AmbientObjectRecord record;
+    ASSERT_EQ(record.Read(bytes), bytes.size());
+    RecordingAmbientObject copy(kAmbientGull, *manager_);
+    ASSERT_EQ(copy.Load(record), bytes.size());
+    EXPECT_EQ(copy.state, o.state);
+    EXPECT_EQ(copy.id, o.id);
+    EXPECT_EQ(copy.counter, o.counter);
+    EXPECT_EQ(copy.home, o.home);
+    EXPECT_EQ(copy.exploring, o.exploring);
+    EXPECT_EQ(copy.position, o.position);
+    EXPECT_EQ(copy.cell, o.cell);
+    for (std::size_t v = 0; v < std::size_t(kViewCount); ++v) {
+        EXPECT_EQ(copy.screenPoints[v].x, o.screenPoints[v].x) << v;
+        EXPECT_EQ(copy.screenOffsets[v].y, o.screenOffsets[v].y) << v;
+    }
+    EXPECT_EQ(copy.headings, o.headings);
+    EXPECT_EQ(copy.targetHeadings, o.targetHeadings);
+    EXPECT_EQ(copy.lookAhead, o.lookAhead);
+    EXPECT_EQ(copy.t, o.t);
+    EXPECT_EQ(copy.pathIndex, o.pathIndex);
+    ASSERT_EQ(copy.path.size(), o.path.size());
+    EXPECT_EQ(copy.path[1].position, o.path[1].position);
+    copy.End();
+    o.End();
 }
 
 // The step counter runs from 0 up to a parked jet's stand, the longest any

@@ -6,6 +6,7 @@
 #include "save/SaveSectionTable.h"
 #include "support/Bytes.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -197,6 +198,98 @@ TEST_F(ShipSection, TheFreshFormIsWhatTheTableWritesWithoutAManager) {
     EXPECT_EQ(Save(ships), fresh);
     EXPECT_EQ(fresh.size(), kShipSectionHeaderSize);
     EXPECT_EQ(fresh[0], kShipSectionVersion);
+}
+
+uint32_t U32At(const std::vector<uint8_t>& b, std::size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// Each field of a ship has its own place in the record, and loading puts it
+// back into the member it came from.
+TEST_F(ShipSection, EveryFieldOfAShipHasItsPlaceInTheRecord) {
+    CContainerShip& ship = Container();
+    ship.state = kShipBlocked;
+    ship.voyageId = 0x0102'0304;
+    ship.counter = 11;
+    ship.start = {12, 13};
+    ship.outbound = 1;
+    ship.position = {1.5f, 2.5f, -3.5f};
+    ship.cell = {14, 15};
+    ship.viewPos = {{{1.0f, 2.0f}, {3.0f, 4.0f}, {5.0f, 6.0f}, {7.0f, 8.0f}}};
+    ship.viewOffset = {{{9.0f, 10.0f}, {11.0f, 12.0f}, {13.0f, 14.0f}, {15.0f, 16.0f}}};
+    ship.yaw = {0.25f, 0.5f, 0.75f, 1.25f};
+    ship.targetYaw = {-0.25f, -0.5f, -0.75f, -1.25f};
+    ship.lookAhead = {17.0f, 18.0f, -19.0f};
+    ship.blend = 0.375f;
+    ship.segment = 1;
+    ship.route.assign(3, RoutePoint{});
+    ship.route[2].X = 20.5f;
+    ship.route[2].cellY = 21;
+    std::vector<uint8_t> bytes(ship.GetSaveSize());
+    os::ByteWriter out(bytes);
+    ship.SaveTo(out);
+    ASSERT_EQ(bytes.size(), kShipRecordBaseSize + 3 * kRoutePointSize);
+
+    const auto f = [](float v) { return std::bit_cast<uint32_t>(v); };
+    const struct {
+        const char* field;
+        std::size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"size", 0, uint32_t(bytes.size())},
+        {"fleet", 4, 0},
+        {"state", 8, uint32_t(kShipBlocked)},
+        {"voyage id", 12, 0x0102'0304},
+        {"counter", 16, 11},
+        {"start cell", 20, 12 | 13 << 16},
+        {"outbound", 24, 1},
+        {"position X", 76, f(1.5f)},
+        {"position Z", 84, f(-3.5f)},
+        {"cell", 88, 14 | 15 << 16},
+        {"view 0 x", 92, f(1.0f)},
+        {"view 3 y", 120, f(8.0f)},
+        {"view offset 0 x", 124, f(9.0f)},
+        {"view offset 3 y", 152, f(16.0f)},
+        {"yaw 0", 156, f(0.25f)},
+        {"yaw 3", 168, f(1.25f)},
+        {"target yaw 0", 172, f(-0.25f)},
+        {"target yaw 3", 184, f(-1.25f)},
+        {"look-ahead X", 188, f(17.0f)},
+        {"look-ahead Z", 196, f(-19.0f)},
+        {"blend", 200, f(0.375f)},
+        {"route points", 204, 3},
+        {"segment", 208, 1},
+        {"third point X", 212 + 2 * kRoutePointSize, f(20.5f)},
+        {"third point cell y, control", 212 + 2 * kRoutePointSize + 46, 21},
+    };
+    for (const auto& c : cases) EXPECT_EQ(U32At(bytes, c.at), c.value) << c.field;
+
+    ShipRecord record;
+    os::ByteReader in(bytes);
+    ASSERT_TRUE(record.Read(in));
+    CShipManager other;
+    other.SetNeighbours(&neighbours_);
+    CShip& copy = *other.FleetShip(0);
+    copy.LoadFrom(record);
+    EXPECT_EQ(copy.state, ship.state);
+    EXPECT_EQ(copy.voyageId, ship.voyageId);
+    EXPECT_EQ(copy.counter, ship.counter);
+    EXPECT_EQ(copy.start, ship.start);
+    EXPECT_EQ(copy.outbound, ship.outbound);
+    EXPECT_EQ(copy.position, ship.position);
+    EXPECT_EQ(copy.cell, ship.cell);
+    for (std::size_t v = 0; v < std::size_t(kViewCount); ++v) {
+        EXPECT_EQ(copy.viewPos[v].x, ship.viewPos[v].x) << v;
+        EXPECT_EQ(copy.viewOffset[v].y, ship.viewOffset[v].y) << v;
+    }
+    EXPECT_EQ(copy.yaw, ship.yaw);
+    EXPECT_EQ(copy.targetYaw, ship.targetYaw);
+    EXPECT_EQ(copy.lookAhead, ship.lookAhead);
+    EXPECT_EQ(copy.blend, ship.blend);
+    EXPECT_EQ(copy.segment, ship.segment);
+    ASSERT_EQ(copy.route.size(), 3u);
+    EXPECT_EQ(copy.route[2].X, 20.5f);
+    EXPECT_EQ(copy.route[2].cellY, 21);
 }
 
 // Offsets into the section MidCurve writes.

@@ -85,7 +85,7 @@ TEST_F(CapturePreviewGameTest, OpeningWindow97CopiesTheFrameBelowTheWindows) {
     EXPECT_NE(expected.front() & 0xFFFFFFu, 0u);
 
     // With the dialog closed no copy is taken.
-    (void)OpenWindow(SingletonTable.windowLayer, WindowMovieCapture, 0);
+    (void)CloseWindow(SingletonTable.windowLayer, WindowMovieCapture);
     for (int i = 0; i < 3; ++i) RunFrame(gs);
     ASSERT_EQ(IsWindowOpen(WindowMovieCapture), 0);
     copy->copiedSize.reset();

@@ -237,7 +237,7 @@ TEST_F(MainBarCommandsTest, ThePopupsWheels) {
     Wheel(1522, -1);
     EXPECT_EQ(Height().level, 10);
     EXPECT_EQ(WindowTable[WindowHeightLevelList].open, 1);
-    (void)OpenWindow(nullptr, WindowHeightLevelList, 0);
+    (void)CloseWindow(nullptr, WindowHeightLevelList);
 
     CutAway().value = 1;
     CutAway().level = 1;
@@ -270,7 +270,7 @@ TEST_F(MainBarCommandsTest, TheTrainListButtonClosesTheCatalogueFirst) {
     EXPECT_EQ(WindowTable[WindowTrainList].open, 1);
     Open(WindowVehicleCatalogue);
     BringWindowToFront(WindowTrainList);
-    ASSERT_EQ(TopDialogBelow95, WindowTrainList);
+    ASSERT_EQ(TopMainBarDialog, WindowTrainList);
     Command(MainBarTrainListButton);
     EXPECT_EQ(WindowTable[WindowVehicleCatalogue].open, 0);
     EXPECT_EQ(WindowTable[WindowTrainList].open, 0);
@@ -283,7 +283,7 @@ TEST_F(MainBarCommandsTest, TheMenuButtonsToggleTheirDialogs) {
     EXPECT_EQ(WindowTable[WindowBuildPalette].open, 1);
     Command(176);
     EXPECT_EQ(WindowTable[WindowSystemMenu].open, 1);
-    ASSERT_EQ(TopDialogBelow95, WindowSystemMenu);
+    ASSERT_EQ(TopMainBarDialog, WindowSystemMenu);
     Command(176);
     EXPECT_EQ(WindowTable[WindowSystemMenu].open, 0);
 }

@@ -239,7 +239,7 @@ TEST_F(MapSelectionTest, WithNoTrainChosenOnlyThePointsMinutesAreNotLoaded) {
 TEST_F(MapSelectionTest, AStationSubtypeBeyondFiveLinesCountsFive) {
     for (const auto& [subtype, lines] : {std::pair{0, 1}, {4, 5}, {9, 5}, {-3, 1}}) {
         map_.SetCell(kStationX, kStationY, kStationLevel, CategoryStation, subtype, 0);
-        OpenWindow(nullptr, WindowStationTool, 0);
+        CloseWindow(nullptr, WindowStationTool);
         InspectPick() = InspectPickRecord{};
         Click(kStationX, kStationY);
         EXPECT_EQ(StationLineCount, lines) << subtype;
@@ -300,7 +300,7 @@ TEST_F(MapSelectionTest, AnOwnedBuildingSelectsItsPropertyMarker) {
     EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, kHouseMarker);
     EXPECT_EQ(selection_.Named("ScrollPropertyListToMarker").size(), 1u);
 
-    OpenWindow(nullptr, WindowInspectTool, 0);
+    CloseWindow(nullptr, WindowInspectTool);
     TheFinanceWindow().selectedPropertyMarker = -1;
     selection_.calls.clear();
     selection_.marker = -1; // owned, but no marker found
@@ -438,7 +438,7 @@ TEST_F(MapSelectionTest, ARightReleaseOnTheShownPointsFlipsTheSelectedTrainsWay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenWindow(nullptr, WindowPointsTool, 0);
+        CloseWindow(nullptr, WindowPointsTool);
         InspectPick() = InspectPickRecord{};
         Click(kPointsX, kPointsY);
         ASSERT_EQ(OpenInspection(), kOnly81);

@@ -62,7 +62,7 @@ TEST_F(MenuCommandsTest, TheFileListOpensAtItsMenuRowOnlyWhileNeverPlaced) {
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(WindowTable[WindowFileList].x, 111);
     EXPECT_EQ(WindowTable[WindowFileList].y, 79);
-    (void)OpenWindow(nullptr, WindowFileList, 0);
+    (void)CloseWindow(nullptr, WindowFileList);
     SetWindowPosition(WindowFileList, 40, 50);
     BringWindowToFront(WindowGameMenu);
     Command(GameMenuNewGame);
@@ -100,7 +100,7 @@ TEST_F(MenuCommandsTest, TheCaptureWindowsTakeTheirHeightsFromTheirWidths) {
         Command(c.row);
         EXPECT_EQ(WindowTable[std::size_t(c.window)].open, 1) << c.row;
         EXPECT_EQ(WindowTable[std::size_t(c.window)].height, c.height) << c.row;
-        (void)OpenWindow(nullptr, c.window, 0);
+        (void)CloseWindow(nullptr, c.window);
     }
 }
 

@@ -117,7 +117,7 @@ TEST_F(StationWindowCommandsTest, ColumnGroupsOpenTheValuePopup) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        (void)OpenWindow(&layer, WindowTimetableDropDown, 0);
+        (void)CloseWindow(&layer, WindowTimetableDropDown);
         EXPECT_EQ(Command(c.control), 0);
         EXPECT_EQ(TheStationWindow().columnGroup, c.group);
         EXPECT_EQ(IsWindowOpen(WindowTimetableDropDown), c.group != kGroupNone);

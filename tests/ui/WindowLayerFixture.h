@@ -105,7 +105,7 @@ protected:
     }
     static void SetOption(OptionId id, int value) { Option(id).value = value; }
     int Open(int id) { return OpenWindow(&layer, id, 1); }
-    int Close(int id) { return OpenWindow(&layer, id, 0); }
+    int Close(int id) { return CloseWindow(&layer, id); }
 
     CWindowLayer layer;
     FakeLayerNeighbours fake;

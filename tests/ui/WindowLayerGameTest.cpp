@@ -90,7 +90,7 @@ TEST_F(WindowLayerGameTest, TheNewYearNoticeSlidesUpAndHoldsTheClock) {
     EXPECT_EQ(PlayState.gameTime, held) << "the clock stands";
     EXPECT_EQ(IsWindowOpen(WindowNotice), 1) << "it stays until closed";
 
-    OpenWindow(SingletonTable.windowLayer, WindowNotice, 0);
+    CloseWindow(SingletonTable.windowLayer, WindowNotice);
     EXPECT_EQ(PlayState.noticeHold, 0);
 }
 

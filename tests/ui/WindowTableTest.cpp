@@ -142,7 +142,7 @@ TEST_F(WindowTableTest, OpeningClosingAndRaisingKeepTheGroupsCompact) {
         Action action;
         int id;
         std::vector<int> dialogs; // back to front
-        int front, modal, topBelow95;
+        int front, modal, topMainBarDialog;
     };
     const Step steps[] = {
         {Open, 83, {83}, 83, 0, 83},
@@ -172,7 +172,7 @@ TEST_F(WindowTableTest, OpeningClosingAndRaisingKeepTheGroupsCompact) {
         EXPECT_EQ(GroupOrder(83, 139), s.dialogs);
         EXPECT_EQ(FrontDialog, s.front);
         EXPECT_EQ(ModalFront, s.modal);
-        EXPECT_EQ(TopDialogBelow95, s.topBelow95);
+        EXPECT_EQ(TopMainBarDialog, s.topMainBarDialog);
         EXPECT_EQ(stop, s.dialogs.empty() ? 82 : 82 + int(s.dialogs.size()));
     }
 }
@@ -186,13 +186,13 @@ TEST_F(WindowTableTest, ThePanelGroupLeavesTheFrontDialogAlone) {
     EXPECT_EQ(GroupOrder(2, 82), (std::vector<int>{65, 2, 64}));
     EXPECT_EQ(GroupOrder(83, 139), (std::vector<int>{83}));
     EXPECT_EQ(FrontDialog, 83);
-    EXPECT_EQ(TopDialogBelow95, 83);
+    EXPECT_EQ(TopMainBarDialog, 83);
 
     // Ids outside both groups only refresh the front dialog; the fixed
     // positions never change.
-    TopDialogBelow95 = 77;
+    TopMainBarDialog = 77;
     for (int id : {0, 1, 140, 148}) EXPECT_EQ(BringWindowToFront(id), 83);
-    EXPECT_EQ(TopDialogBelow95, 77);
+    EXPECT_EQ(TopMainBarDialog, 77);
     for (int p : {0, 1, 140, 148}) EXPECT_EQ(WindowZOrder[std::size_t(p)], p);
 }
 

@@ -205,6 +205,21 @@ TEST(TypeClassificationSets, Membership) {
     }
 }
 
+// The four named straights are one single-cell straight turned a quarter at
+// a time; each is a group of one cell and a road may cross it.
+TEST(TypeClassificationSets, TheNamedStraightsAreOnePieceInItsFourRotations) {
+    const struct {
+        int code, turns, expected;
+    } cases[] = {{track::kStraightX, 0, 32}, {track::kStraightX, 1, 37}, {track::kStraightX, 2, 42},
+        {track::kStraightX, 3, 47}, {track::kStraightY, 1, track::kStraightXHalfTurn},
+        {track::kStraightXHalfTurn, 1, track::kStraightYHalfTurn}, {track::kStraightYHalfTurn, 1, track::kStraightX}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RotateTypeCode(c.code, c.turns), c.expected) << c.code << " by " << c.turns;
+        EXPECT_EQ(GetTrackGroupCellCount(c.expected), 1) << c.expected;
+        EXPECT_EQ(IsRoadCrossableTrack(c.expected), 1) << c.expected;
+    }
+}
+
 TEST(TypeClassificationCrossings, HeadingsAndMembers) {
     int a = -1, b = -1;
     EXPECT_EQ(GetCrossingHeadings(61, &a, &b), 1);

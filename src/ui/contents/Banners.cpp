@@ -85,7 +85,7 @@ void StartBanner(bool ending) {
     q.jinglePlayed = 0;
     q.state = 1;
     if (Animated()) SetScreenPrecipitation(1);
-    OpenWindow(Layer(), WindowMainBar, 0);
+    CloseWindow(Layer(), WindowMainBar);
     if (ending) LoadStaffRollPictures();
     q.savedSpeedSetting = GameSpeedSetting();
     q.savedSpeedFactor = PlayState.speedFactor;
@@ -99,7 +99,7 @@ void EndBanner(int window, int achievementPicture, bool ending) {
     q.state = 0;
     TheBannerWindows().skipRequest = 0;
     SetScreenPrecipitation(0);
-    OpenWindow(Layer(), window, 0);
+    CloseWindow(Layer(), window);
     OpenWindow(Layer(), WindowMainBar, 1);
     ApplyOptions(Layer());
     ReleaseUiPicture(BannerBackdrop);

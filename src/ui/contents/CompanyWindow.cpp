@@ -240,7 +240,7 @@ RatingPoint RatingChartPoint(int axis, std::int64_t rating) {
 
 void DrawCompanyWindow(int x, int y, int alpha) {
     ClearWindowControlsDrawn(kWindow);
-    const int a = DimAlphaBehindFront90(alpha, kWindow);
+    const int a = DimWindowAlphaBehindFront(alpha, kWindow);
     DrawWindowFrame(kWindow, a);
     for (int id = kFirstFrameControl; id <= kLastFrameControl; ++id) DrawControl(id, a);
     const int page = std::clamp(WindowTable[kWindow].page, 0, 2);

@@ -172,7 +172,7 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
     DrawControl(kTrackPreview, a);
 
     DrawGrid16Plain(
-        DimAlphaBehindFront(a, kWindow, 90), kItemGridHeight, x + kItemGridX, y + kItemGridY, kItemGridWidth);
+        DimWindowAlphaBehindFront(a, kWindow), kItemGridHeight, x + kItemGridX, y + kItemGridY, kItemGridWidth);
     DrawControl(kItemArea, a);
 
     ClearItemControls(0, tab);
@@ -346,7 +346,7 @@ static void DrawStationPage(int x, int y, int a) {
 }
 
 static void Draw(int x, int y, int alpha) {
-    const int a = DimAlphaBehindFront90(alpha, kWindow);
+    const int a = DimWindowAlphaBehindFront(alpha, kWindow);
     ClearWindowControlsDrawn(kWindow);
     DrawWindowFrame(kWindow, a);
     for (int id = kFirstFrameControl; id <= kLastFrameControl; ++id) DrawControl(id, a);

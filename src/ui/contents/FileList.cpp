@@ -129,7 +129,7 @@ void DrawFileList(int x, int y, int alpha) {
             for (int k = 0; k < kFileListCards; ++k) {
                 const int t = y + kListY + view.firstCardTop + kFileListRowHeight * k;
                 const int e = view.firstEntry + k;
-                const FileListEntry& entry = GetRecord40(e);
+                const FileListEntry& entry = GetNewGameEntry(e);
                 if (entry.id < 0) {
                     DrawFillRectScreen(kEmptyCard, alpha, x + kListX, t, x + kThumbnailRight, t + kFileListRowHeight);
                 } else {

@@ -51,7 +51,7 @@ bool GameMenuEntryEnabled(int control, bool running, int gameState, bool option8
 }
 
 void DrawGameMenu(int, int, int alpha) {
-    const int a = DimAlphaBehindFront90(alpha, WindowGameMenu);
+    const int a = DimWindowAlphaBehindFront(alpha, WindowGameMenu);
     UiControlTable[kOpenEntry].label = kOpenEntryCaption;
     GuidePage = kGuidePageOfMenu;
     WindowRecord& w = WindowTable[WindowGameMenu];

@@ -45,7 +45,7 @@ static void Draw(int /*x*/, int /*y*/, int alpha) {
     Control(kClose).x = kCloseX;
 
     ClearWindowControlsDrawn(w);
-    const int a = DimAlphaBehindFront90(alpha, w);
+    const int a = DimWindowAlphaBehindFront(alpha, w);
     DrawWindowFrame(w, alpha);
     for (int id : {kBackground, kHelp, kClose, kTitle}) DrawControl(id, a);
     int row = 0;

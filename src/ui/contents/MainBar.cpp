@@ -157,7 +157,7 @@ void DrawStripButtons(int x, int y, int alpha, int W) {
     const UiControlRecord& guide = Control(kControlGuideButton);
     int position = guide.x + guide.width;
     float eased = float(position);
-    const int frontButton = TopDialogBelow95 != 0 ? TopDialogBelow95 + kStripWindowOffset : 0;
+    const int frontButton = TopMainBarDialog != 0 ? TopMainBarDialog + kStripWindowOffset : 0;
     for (int i = 0; i < kStripEasedRows; ++i) {
         const int id = kFirstStripButton + i;
         UiControlRecord& c = Control(id);

@@ -99,7 +99,7 @@ static void DrawEntry(int x, int y, int alpha, int entry, int row, int offset) {
 }
 
 static void Draw(int x, int y, int alpha) {
-    const int a = DimAlphaBehindFront90(alpha, kWindow);
+    const int a = DimWindowAlphaBehindFront(alpha, kWindow);
     ClearWindowControlsDrawn(kWindow);
     DrawWindowFrame(kWindow, a);
     for (int id = kFirstFrame; id <= kLastFrame; ++id) DrawControl(id, a);

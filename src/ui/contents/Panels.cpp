@@ -87,7 +87,7 @@ int DimAlphaBehindFront(int alpha, int window, int percent) {
     return alpha * percent / 100;
 }
 
-int DimAlphaBehindFront90(int alpha, int window) { return DimAlphaBehindFront(alpha, window, 90); }
+int DimWindowAlphaBehindFront(int alpha, int window) { return DimAlphaBehindFront(alpha, window, kContentsDimPercent); }
 
 void DrawVeilBehindFront(int window, int alpha) {
     if (!IsWindowId(window) || window == FrontDialog || ExceptedBehind(FrontDialog, window)) return;

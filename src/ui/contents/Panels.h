@@ -22,7 +22,11 @@ inline constexpr int kPanelRowHeight = 18;
 // alpha × percent / 100 for a dialog 83-95 or 103-107 that is not the front
 // dialog (some pairs of dialogs excepted), else alpha.
 int DimAlphaBehindFront(int alpha, int window, int percent);
-int DimAlphaBehindFront90(int alpha, int window);
+// How far a window's contents are dimmed while another dialog is in front.
+inline constexpr int kContentsDimPercent = 90;
+// DimAlphaBehindFront with kContentsDimPercent: the alpha a window's contents
+// are drawn with.
+int DimWindowAlphaBehindFront(int alpha, int window);
 // The white veil over a dialog that is not in front.
 void DrawVeilBehindFront(int window, int alpha);
 // The frame of a window at its size and frame style; titleStretch widens

@@ -67,7 +67,7 @@ static void Draw(int x, int y, int alpha) {
     state.rowCount = slots;
     if (state.currentRow < 0 || state.currentRow >= slots) state.currentRow = 0;
 
-    const int a = DimAlphaBehindFront90(alpha, kWindow);
+    const int a = DimWindowAlphaBehindFront(alpha, kWindow);
     ClearWindowControlsDrawn(kWindow);
     DrawWindowFrame(kWindow, a);
     for (int id = kBackground; id <= kLastFrame; ++id) DrawControl(id, a);

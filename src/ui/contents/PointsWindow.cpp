@@ -74,7 +74,7 @@ static void Draw(int x, int y, int alpha) {
     const int occurrence = p.values[kPointsOccurrence];
     if (!schedule || !schedule->GetRecord(occurrence, p.x, p.y, p.level)) {
         ResetCursorCell();
-        (void)OpenWindow(nullptr, w, 0);
+        (void)CloseWindow(nullptr, w);
         return;
     }
     const int record = schedule->FindRecord(occurrence, p.x, p.y, p.level);

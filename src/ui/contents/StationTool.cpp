@@ -215,7 +215,7 @@ static void Draw(int x, int y, int alpha) {
     const StationSelectionRecord& s = TheStationWindow().stationSelection;
     if (!ShowStationAtCell(s.x, s.y, s.level)) {
         ResetCursorCell();
-        (void)OpenWindow(nullptr, w, 0);
+        (void)CloseWindow(nullptr, w);
         return;
     }
 

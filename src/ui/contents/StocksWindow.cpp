@@ -315,7 +315,7 @@ void MapSectorText(int x, int y, char16_t (&out)[3]) {
 
 void DrawStocksWindow(int x, int y, int alpha) {
     ClearWindowControlsDrawn(kWindow);
-    const int a = DimAlphaBehindFront90(alpha, kWindow);
+    const int a = DimWindowAlphaBehindFront(alpha, kWindow);
     DrawWindowFrame(kWindow, a);
     for (int id = kFirstCommon; id <= kLastCommon; ++id) DrawControl(id, a);
     switch (WindowTable[kWindow].page) {

@@ -119,7 +119,7 @@ static void DrawStructurePage(int x, int y, int a) {
     DrawControlScaled(kScrollBar, a, 1.0f, float(kListHeight) / float(std::max(bar.height, 1)));
     for (int id = kScrollBar + 1; id <= kLastScrollControl; ++id) DrawControl(id, a);
     DrawControl(kPreview, a);
-    DrawGrid16(scroll, DimAlphaBehindFront(a, kWindow, 90), kListGridHeight, x + kListX, y + kListY, kListGridWidth);
+    DrawGrid16(scroll, DimWindowAlphaBehindFront(a, kWindow), kListGridHeight, x + kListX, y + kListY, kListGridWidth);
     DrawControl(kListArea, a);
 
     for (int id = kSecondItemControl; id <= kPictureControl; ++id) Control(id).flags = 0;
@@ -377,7 +377,7 @@ static void DrawLinkPage(int x, int y, int a) {
 }
 
 static void Draw(int x, int y, int alpha) {
-    const int a = DimAlphaBehindFront90(alpha, kWindow);
+    const int a = DimWindowAlphaBehindFront(alpha, kWindow);
     ClearWindowControlsDrawn(kWindow);
     DrawWindowFrame(kWindow, a);
     Control(kCloseControl).flags = kControlHittable;

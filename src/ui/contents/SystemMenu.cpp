@@ -84,7 +84,7 @@ static void DrawMenu(int x, int y, int alpha) {
     Control(kBackground).height = kMenuHeight;
     Control(SystemMenuHelp).x = 166;
     Control(SystemMenuClose).x = 188;
-    const int a = DimAlphaBehindFront90(alpha, WindowSystemMenu);
+    const int a = DimWindowAlphaBehindFront(alpha, WindowSystemMenu);
     ClearWindowControlsDrawn(WindowSystemMenu);
     DrawWindowFrame(WindowSystemMenu, a);
     for (int id = kBackground; id <= kLastFrame; ++id) DrawControl(id, a);

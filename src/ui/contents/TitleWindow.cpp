@@ -130,7 +130,7 @@ void SetMapViewToggle(TitleSequenceRecord& q) {
 void CloseWindows(CWindowLayer* layer, int last) {
     for (int id = WindowMainBar; id <= last; ++id) {
         ModalFront = 0;
-        if (IsWindowOpen(id)) OpenWindow(layer, id, 0);
+        if (IsWindowOpen(id)) CloseWindow(layer, id);
     }
 }
 
@@ -160,7 +160,7 @@ bool LoadChosenGame(CWindowLayer* layer) {
         q.cloudRestart = 0;
         if (layer) layer->cloudBankRequest = 0;
         PlayState.openingHold = 1;
-        const std::string path = GetRecord40(TheTitleWindow().chosenNewGameEntry).GetPath();
+        const std::string path = GetNewGameEntry(TheTitleWindow().chosenNewGameEntry).GetPath();
         if (!GetTitleWorld().LoadNewGame(path)) return false;
         CloseWindows(layer, kLastClosedForNewGame);
         if (GetOptionValue(kMinimapOptionEntry) != 0) OpenWindow(layer, WindowMinimap, 1);
@@ -176,7 +176,7 @@ bool LoadChosenGame(CWindowLayer* layer) {
         TheTitleWindow().savedGameToLoad.clear();
         if (!GetTitleWorld().LoadSavedGame(path)) return false;
         q.savedPause = PlayState.pauseFlag != 0 ? 1 : 0;
-        OpenWindow(layer, WindowMainBar, 0);
+        CloseWindow(layer, WindowMainBar);
         if (GetOptionValue(kMinimapOptionEntry) != 0) OpenWindow(layer, WindowMinimap, 1);
         OpenWindow(layer, WindowTitle, 1);
         RequestWeatherInitialFill();
@@ -189,7 +189,7 @@ bool LoadChosenGame(CWindowLayer* layer) {
 
 // The hand-over to the running game at the end of either opening.
 void EndOpening(CWindowLayer* layer) {
-    OpenWindow(layer, WindowTitle, 0);
+    CloseWindow(layer, WindowTitle);
     TheTitleWindow().sequence.state = TitleStart;
     TheBannerWindows().skipRequest = 0;
     SetZoomStep(kStartZoomStepOfGame);

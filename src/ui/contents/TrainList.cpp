@@ -167,7 +167,7 @@ static TrainListState TrainListStateOfImpl(int slot) {
 
 static void DrawTrainListImpl(int x, int y, int alpha) {
     constexpr int w = WindowTrainList;
-    const int a = DimAlphaBehindFront90(alpha, w);
+    const int a = DimWindowAlphaBehindFront(alpha, w);
     ClearWindowControlsDrawn(w);
     DrawWindowFrame(w, alpha);
     for (int id = kFirstFrameControl; id <= kLastFrameControl; ++id) DrawControl(id, a);

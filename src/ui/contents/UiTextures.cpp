@@ -64,7 +64,7 @@ void UpdateFileListRowCount() {
     menu.fileListScrollHeight = menu.fileListRows * kFileListRowHeight;
 }
 
-const FileListEntry& GetRecord40(int index) { return GetNewGameList().GetEntry(index); }
+const FileListEntry& GetNewGameEntry(int index) { return GetNewGameList().GetEntry(index); }
 
 void DrawNewGameThumbnail(int index, int x, int y, int alpha) {
     const gpu::TexturePtr thumbnail = GetNewGameList().Refresh(index, true).thumbnail;

@@ -26,7 +26,7 @@ void ReleaseAllUiTextures();
 void UpdateFileListRowCount();
 // The new-game list's entry at the index; an empty entry (id −1, no
 // thumbnail) outside the list.
-const FileListEntry& GetRecord40(int index);
+const FileListEntry& GetNewGameEntry(int index);
 // The entry's thumbnail at (x + slide, y), 128 × 128; the quad without a
 // texture for an entry that has none.
 void DrawNewGameThumbnail(int index, int x, int y, int alpha);

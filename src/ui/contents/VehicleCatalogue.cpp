@@ -275,7 +275,7 @@ static void Draw(int x, int y, int alpha) {
     const int W = WindowTable[w].width;
     Layout(W);
     ClearWindowControlsDrawn(w);
-    const int a = DimAlphaBehindFront90(alpha, w);
+    const int a = DimWindowAlphaBehindFront(alpha, w);
     DrawWindowFrame(w, alpha);
 
     for (int id : {kBody, kGrip, kHelp, kClose, kPictureArea, kPictureFrame}) DrawControl(id, a);

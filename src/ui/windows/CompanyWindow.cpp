@@ -61,7 +61,7 @@ void CCompanyWindow::OnCommand(CWindowLayer* layer, int, int& command) {
         if (CTextEntrySet* entries = SingletonTable.textEntrySet) entries->Accept(1);
         TextEntryOwner = 0;
         ModalFront = 0;
-        (void)OpenWindow(layer, WindowCompany, 0);
+        (void)CloseWindow(layer, WindowCompany);
         break;
     default: break;
     }

@@ -76,7 +76,7 @@ bool PageTabCommand(int id) {
     for (const Tab& tab : kTabs) {
         if (id != tab.control) continue;
         WindowTable[WindowFinance].page = tab.page;
-        RaiseNotice7000(tab.notice);
+        RaiseTimedNotice(tab.notice);
         return true;
     }
     return false;
@@ -186,7 +186,7 @@ void WindowCommands(CWindowLayer* layer, CFinanceWindow& w, int id) {
     if (PageTabCommand(id)) return;
     if (id == FinanceClose) {
         CloseWindowIfOpen(layer, WindowMessage);
-        (void)OpenWindow(layer, WindowFinance, 0);
+        (void)CloseWindow(layer, WindowFinance);
         return;
     }
     switch (WindowTable[WindowFinance].page) {
@@ -221,11 +221,11 @@ void CFinanceWindow::OnCommand(CWindowLayer* layer, int id, int& command) {
             const int64_t quantity = int64_t(command - FinanceFirstQuantityRow + 1) * kShareQuantityStep;
             (choices.tradeMode == kStockTradeSell ? choices.sellQuantity : choices.buyQuantity) = quantity;
         }
-        (void)OpenWindow(layer, WindowShareQuantityList, 0);
+        (void)CloseWindow(layer, WindowShareQuantityList);
     } else if (id == WindowLoanAmountList) {
         if (InRange(command, FinanceFirstLoanRow, FinanceLastLoanRow))
             choices.bondAmount = kLoanAmounts[std::size_t(command - FinanceFirstLoanRow)];
-        (void)OpenWindow(layer, WindowLoanAmountList, 0);
+        (void)CloseWindow(layer, WindowLoanAmountList);
     }
 }
 
@@ -294,13 +294,13 @@ bool BorrowLoan() {
     const int64_t base = money::SatSub(CompanyAccounts[0][kAssetsTotal], owed);
     const int64_t limit = money::MulDiv(base, kLimitNumerator, kLimitDenominator);
     if (money::SatAdd(owed, amount) > limit) {
-        RaiseNotice7000(notice::kLoanAboveLimit);
+        RaiseTimedNotice(notice::kLoanAboveLimit);
         return false;
     }
     const int32_t term = s.bondTerm + 1;
     const int64_t interest = ApplyEconomyRate(amount, term);
     if (AddPaymentRecord(amount, interest, GameCalendar.year + term, GameCalendar.month, GameCalendar.day) != 1) {
-        RaiseNotice7000(notice::kNoPaymentSlot);
+        RaiseTimedNotice(notice::kNoPaymentSlot);
         return false;
     }
     (void)AddToCash(amount);

@@ -57,7 +57,7 @@ std::int32_t& Selection() { return TheGameMenuWindow().selection; }
 void ToggleCaptureWindow(CWindowLayer* layer, int row) {
     const int w = WindowStillCapture + (row - GameMenuStill);
     if (IsWindowOpen(w)) {
-        (void)OpenWindow(layer, w, 0);
+        (void)CloseWindow(layer, w);
         return;
     }
     WindowRecord& window = WindowTable[std::size_t(w)];

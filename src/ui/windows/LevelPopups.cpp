@@ -36,13 +36,13 @@ void CLevelPopups::OnCommand(CWindowLayer* layer, int id, int& command) {
             Option(OptionId::HeightDisplay).level = HeightLevelLastRow - command;
             ApplyAndSaveOptions(layer);
         }
-        (void)OpenWindow(layer, WindowHeightLevelList, 0);
+        (void)CloseWindow(layer, WindowHeightLevelList);
     } else if (id == WindowCutAwayList) {
         if (command >= CutAwayFirstRow && command <= CutAwayLastRow) {
             Option(OptionId::CutAwayView).level = command - CutAwayFirstRow + kCutAwayFirstLevel;
             ApplyAndSaveOptions(layer);
         }
-        (void)OpenWindow(layer, WindowCutAwayList, 0);
+        (void)CloseWindow(layer, WindowCutAwayList);
     }
 }
 

@@ -94,9 +94,9 @@ void MainBarGlobalCommands(CWindowLayer* layer, int& id) {
     case MainBarGameMenuButton: ToggleDialog(layer, WindowGameMenu); break;
     case MainBarCompanyButton: ToggleDialog(layer, WindowCompany); break;
     case MainBarTrainListButton:
-        if (TopDialogBelow95 == WindowTrainList) {
+        if (TopMainBarDialog == WindowTrainList) {
             CloseWindowIfOpen(layer, WindowVehicleCatalogue);
-            (void)OpenWindow(layer, WindowTrainList, 0);
+            (void)CloseWindow(layer, WindowTrainList);
         } else {
             (void)OpenWindow(layer, WindowTrainList, 1);
         }

@@ -110,7 +110,7 @@ void DrawNoticeWindow(int x, int y, int alpha) {
 }
 
 void CloseIfOpen(CWindowLayer* layer, int window) {
-    if (IsWindowOpen(window)) (void)OpenWindow(layer, window, 0);
+    if (IsWindowOpen(window)) (void)CloseWindow(layer, window);
 }
 
 } // namespace
@@ -160,7 +160,7 @@ void CMessageWindows::ShowWaitingNotice(CWindowLayer* layer) {
     if ((kind != kNoticeAlwaysShown && OptionValue(OptionId::Notices) == 0) || PlayState.noticeHold == 1) return;
     if (IsWindowOpen(WindowNotice)) {
         // The notice on display gives way; the waiting one comes next frame.
-        OpenWindow(layer, WindowNotice, 0);
+        CloseWindow(layer, WindowNotice);
         return;
     }
     NoticeQueue.display[kShownNoticePicture] = entry ? entry->picture : 0;
@@ -178,7 +178,7 @@ void CMessageWindows::ShowWaitingMessage(CWindowLayer* layer) {
     const MessageSlot waiting = MessageQueue.slots[0];
     if (waiting.used != 0) {
         if (IsWindowOpen(WindowMessage) && shownMessage.kind != waiting.kind) {
-            OpenWindow(layer, WindowMessage, 0);
+            CloseWindow(layer, WindowMessage);
         } else {
             if (!IsWindowOpen(WindowMessage) && waiting.kind != lastShownMessageKind)
                 WindowTable[WindowMessage].slideY = ClientArea.height;
@@ -190,12 +190,12 @@ void CMessageWindows::ShowWaitingMessage(CWindowLayer* layer) {
     }
     const bool wanted = (OptionValue(OptionId::StockDescriptions) != 0 && FrontDialog == WindowFinance) ||
         (OptionValue(OptionId::VehicleDescriptions) != 0 && FrontDialog == WindowVehicleCatalogue);
-    if (!wanted && IsWindowOpen(WindowMessage)) OpenWindow(layer, WindowMessage, 0);
+    if (!wanted && IsWindowOpen(WindowMessage)) CloseWindow(layer, WindowMessage);
 }
 
 void CMessageWindows::DismissNoticeAfter(CWindowLayer* layer, int command) {
     if (PlayState.noticeHold == 0 && command != 0 && command != NoticeBody && IsWindowOpen(WindowNotice))
-        OpenWindow(layer, WindowNotice, 0);
+        CloseWindow(layer, WindowNotice);
 }
 
 CMessageWindows& TheMessageWindows() {

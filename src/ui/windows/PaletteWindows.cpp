@@ -178,7 +178,7 @@ void BuildPaletteCommand(CWindowLayer* layer, int id) {
         (id == BuildTrackPageTab ? Palettes().trackAction : Palettes().stationAction) = 0;
         CancelStep();
         return;
-    case BuildClose: (void)OpenWindow(layer, WindowBuildPalette, 0); return;
+    case BuildClose: (void)CloseWindow(layer, WindowBuildPalette); return;
     default: break;
     }
     if (InRange(id, BuildFirstLevelBox, BuildLastLevelBox)) {
@@ -241,7 +241,7 @@ void LinkPageCommand(int id) {
         if (quote.bought != 0 || quote.state == kMapEdgeLinkComplete) return;
         if (id != LinkMinimap) page.orientation ^= 1;
         (void)QuoteEdgeLink(kind);
-        if (id == LinkMinimap && page.quoteValid == 0) RaiseNotice7000(palettenotice::kNoQuote);
+        if (id == LinkMinimap && page.quoteValid == 0) RaiseTimedNotice(palettenotice::kNoQuote);
         return;
     }
     if (id == LinkBuyButton) (void)BuyEdgeLink(kind);
@@ -255,7 +255,7 @@ void StructurePaletteCommand(CWindowLayer* layer, int id) {
         return;
     }
     if (id == StructureClose) {
-        (void)OpenWindow(layer, WindowStructurePalette, 0);
+        (void)CloseWindow(layer, WindowStructurePalette);
         return;
     }
     if (InRange(id, StructureScrollTrack, kStructureScrollLast)) {
@@ -327,7 +327,7 @@ bool BuyEdgeLink(int kind) {
     (void)QuoteEdgeLink(kind);
     EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(kind);
     if (CMapEdgeLinks* links = SingletonTable.mapEdgeLinks) links->StartLink(kind, quote.Position(), quote.side);
-    RaiseNotice7000(kind == 0 ? palettenotice::kHighSpeedLinkBought : palettenotice::kMaglevLinkBought);
+    RaiseTimedNotice(kind == 0 ? palettenotice::kHighSpeedLinkBought : palettenotice::kMaglevLinkBought);
     (void)EdgeLinkPrice(1, kind, kEdgeLinkAllParts, quote.side, quote.positionA, quote.positionB);
     quote.bought = 1;
     WriteEdgeLinkQuote(kind, quote);

@@ -76,7 +76,7 @@ void ClosePanel(CWindowLayer* layer, OptionId option) {
 bool ClosePanelByCommand(CWindowLayer* layer, int id) {
     if (id == InspectClose || id == -InspectBody) {
         ResetCursorCell();
-        if (IsWindowOpen(WindowInspectTool)) (void)OpenWindow(layer, WindowInspectTool, 0);
+        if (IsWindowOpen(WindowInspectTool)) (void)CloseWindow(layer, WindowInspectTool);
         return true;
     }
     for (const PanelCloser& panel : kPanelCloses) {
@@ -284,7 +284,7 @@ void CSidePanelWindows::OnOpen(CWindowLayer* layer, int id) {
     } else if (id == WindowInspectTool) {
         // The three map tool windows show one cell at a time.
         for (const int other : {WindowStationTool, WindowPointsTool})
-            if (IsWindowOpen(other)) OpenWindow(layer, other, 0);
+            if (IsWindowOpen(other)) CloseWindow(layer, other);
     } else if (id == WindowChartA || id == WindowChartB) {
         ResetWindowChartRanges(id);
     }

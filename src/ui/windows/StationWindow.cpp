@@ -79,7 +79,7 @@ void PlacePopup(int popup, int control) {
 // other opens it for this control.
 void TogglePopup(CWindowLayer* layer, int popup, std::int32_t& opener, int control) {
     if (IsWindowOpen(popup) && opener == control) {
-        (void)OpenWindow(layer, popup, 0);
+        (void)CloseWindow(layer, popup);
         return;
     }
     (void)OpenWindow(layer, popup, 1);
@@ -91,7 +91,7 @@ void TogglePopup(CWindowLayer* layer, int popup, std::int32_t& opener, int contr
 // frame before the stages run.
 void CloseToolWindow(CWindowLayer* layer, int window) {
     ResetCursorCell();
-    (void)OpenWindow(layer, window, 0);
+    (void)CloseWindow(layer, window);
     for (int i = kPreviousPickFirst; i <= kPreviousPickLast; ++i) InspectPick().values[std::size_t(i)] = 0;
 }
 
@@ -254,11 +254,11 @@ void CStationWindow::OnCommand(CWindowLayer* layer, int id, int& command) {
     if (id == WindowTimetableDropDown) {
         if (command >= TimetableFirstValueRow && command <= TimetableLastValueRow)
             ValuePopupRow(command - TimetableFirstValueRow);
-        (void)OpenWindow(layer, WindowTimetableDropDown, 0);
+        (void)CloseWindow(layer, WindowTimetableDropDown);
     } else if (id == WindowPointsDirectionList) {
         if (command >= PointsFirstRouteRow && command <= PointsLastRouteRow)
             SetPointsRouteForSelected(command - PointsFirstRouteRow);
-        (void)OpenWindow(layer, WindowPointsDirectionList, 0);
+        (void)CloseWindow(layer, WindowPointsDirectionList);
     }
 }
 
@@ -268,7 +268,7 @@ void CStationWindow::OnOpen(CWindowLayer* layer, int id) {
     // closes the other two.
     if (id != WindowPointsTool && id != WindowStationTool) return;
     for (const int other : {WindowInspectTool, WindowPointsTool, WindowStationTool})
-        if (other != id && IsWindowOpen(other)) OpenWindow(layer, other, 0);
+        if (other != id && IsWindowOpen(other)) CloseWindow(layer, other);
 }
 
 namespace kv_station_window {

@@ -79,7 +79,7 @@ void OpenOrCloseCatalogue(CWindowLayer* layer) {
     const CTrainFleet* fleet = SingletonTable.trainFleet;
     if (fleet && fleet->IsSlotUsed(SelectedTrain)) return;
     if (IsWindowOpen(WindowVehicleCatalogue)) {
-        (void)OpenWindow(layer, WindowVehicleCatalogue, 0);
+        (void)CloseWindow(layer, WindowVehicleCatalogue);
         return;
     }
     const WindowRecord& list = WindowTable[WindowTrainList];
@@ -108,7 +108,7 @@ void TakeTrainsOffTrack() {
 void StartTrains() {
     ForSelectedTrains(true, [](CTrainFleet& fleet, int slot) {
         if (fleet.HasFlaggedCar(slot) == 1 || fleet.AreAllCarsFlagged(slot) == 1) {
-            RaiseNotice7000(notice::kTrainBeyondMapEdge);
+            RaiseTimedNotice(notice::kTrainBeyondMapEdge);
             return;
         }
         if (fleet.Phase(slot) != kPhaseStanding) (void)fleet.SetRunState(slot, kRunStart);
@@ -127,7 +127,7 @@ void FollowSelectedTrain() {
     if (!slot || !fleet || !fleet->IsSlotUsed(SelectedTrain) || fleet->IsActive(SelectedTrain) != 1) return;
     for (const int window : kFollowNoticeWindows)
         if (IsWindowOpen(window)) {
-            RaiseNotice7000(notice::kFollowBehindPalette);
+            RaiseTimedNotice(notice::kFollowBehindPalette);
             break;
         }
     FollowTrain = 1;
@@ -162,7 +162,7 @@ void ChangeCarCounts(int row) {
         if (amount != 0) booked = true;
     });
     UpdateTrainsValue();
-    if (booked) RaiseNotice7000(notice::kCarCountChanged);
+    if (booked) RaiseTimedNotice(notice::kCarCountChanged);
 }
 
 void TrainListCommands(CWindowLayer* layer, int id) {
@@ -180,7 +180,7 @@ void TrainListCommands(CWindowLayer* layer, int id) {
     case TrainListStart: StartTrains(); break;
     case TrainListClose:
         CloseWindowIfOpen(layer, WindowVehicleCatalogue);
-        (void)OpenWindow(layer, WindowTrainList, 0);
+        (void)CloseWindow(layer, WindowTrainList);
         break;
     default: break;
     }
@@ -210,7 +210,7 @@ void CatalogueCommands(CWindowLayer* layer, CTrainListWindow& w, int id) {
     case -CatalogueSort: w.StepSortOrder(-1); break;
     case CatalogueCarCount:
     case -CatalogueCarCount: OpenPopupAtControl(layer, WindowTypeFormationList, CatalogueCarCount); break;
-    case CatalogueClose: (void)OpenWindow(layer, WindowVehicleCatalogue, 0); break;
+    case CatalogueClose: (void)CloseWindow(layer, WindowVehicleCatalogue); break;
     default: break;
     }
 }
@@ -248,11 +248,11 @@ void CTrainListWindow::OnCommand(CWindowLayer* layer, int id, int& command) {
     } else if (id == WindowTrainFormationList) {
         if (InRange(command, TrainCarCountFirstRow, TrainCarCountLastRow))
             ChangeCarCounts(command - TrainCarCountFirstRow);
-        (void)OpenWindow(layer, WindowTrainFormationList, 0);
+        (void)CloseWindow(layer, WindowTrainFormationList);
     } else if (id == WindowTypeFormationList) {
         if (InRange(command, CatalogueCarCountFirstRow, CatalogueCarCountLastRow))
             ChooseCatalogueCarCount(command - CatalogueCarCountFirstRow);
-        (void)OpenWindow(layer, WindowTypeFormationList, 0);
+        (void)CloseWindow(layer, WindowTypeFormationList);
     }
 }
 
@@ -340,7 +340,7 @@ void BuyTrainsForSelection() {
     if (record->Kind == kLineVehicleKind && vehicle < kLineVehicleIdLimit) {
         const bool maglev = vehicle == kMaglevVehicle;
         if (MapTallyResults.linesCompleted[std::size_t(maglev ? kMaglevLine : kHighSpeedLine)] != 1) {
-            RaiseNotice7000(maglev ? notice::kMaglevLineMissing : notice::kHighSpeedLineMissing);
+            RaiseTimedNotice(maglev ? notice::kMaglevLineMissing : notice::kHighSpeedLineMissing);
             return;
         }
     }

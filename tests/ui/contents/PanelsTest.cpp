@@ -40,7 +40,7 @@ TEST_F(PanelsTest, DialogsBehindTheFrontOneAreDimmed) {
         EXPECT_EQ(DimAlphaBehindFront(200, c.window, 50), c.want) << c.front << " " << c.window;
     }
     FrontDialog = 93;
-    EXPECT_EQ(DimAlphaBehindFront90(200, 90), 180);
+    EXPECT_EQ(DimWindowAlphaBehindFront(200, 90), 180);
 }
 
 TEST_F(PanelsTest, RowPanelsGrowBodyAndSeparatorsWithTheirRows) {

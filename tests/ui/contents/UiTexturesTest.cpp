@@ -83,13 +83,13 @@ TEST_F(UiTexturesTest, TheFileListHasAtLeastFourRows) {
         EXPECT_EQ(TheGameMenuWindow().fileListRows, c.rows) << c.files;
         EXPECT_EQ(TheGameMenuWindow().fileListScrollHeight, c.rows * 128) << c.files;
     }
-    EXPECT_EQ(GetRecord40(-1).id, -1);
-    EXPECT_EQ(GetRecord40(9).id, -1);
-    EXPECT_EQ(GetRecord40(8).id, 8);
-    EXPECT_EQ(*GetRecord40(8).gameName, "Game 9");
+    EXPECT_EQ(GetNewGameEntry(-1).id, -1);
+    EXPECT_EQ(GetNewGameEntry(9).id, -1);
+    EXPECT_EQ(GetNewGameEntry(8).id, 8);
+    EXPECT_EQ(*GetNewGameEntry(8).gameName, "Game 9");
     ReleaseAllUiTextures();
     EXPECT_EQ(GetNewGameList().GetEntryCount(), 0);
-    EXPECT_EQ(GetRecord40(0).id, -1);
+    EXPECT_EQ(GetNewGameEntry(0).id, -1);
 }
 
 TEST_F(UiTexturesTest, APixelScrollShowsFourCardsFromItsRow) {

@@ -50,7 +50,7 @@ protected:
         CalendarWindowState = CalendarWindowStateRecord{};
         PlayState = PlayStateRecord{};
         PlayState.realFrameMs = 16;
-        TopDialogBelow95 = 0;
+        TopMainBarDialog = 0;
         GuideWindow = 0;
         GuidePage = 0;
         ResetMainBarLayout();
@@ -205,7 +205,7 @@ TEST_F(WindowContentsTest, TheHoveredOrFrontDialogsButtonIsHighlightedNotWidened
         GameInfo.gameRunning = 1;
         ClientArea.width = 1'024;
         ResetMainBarLayout();
-        TopDialogBelow95 = c.frontDialog;
+        TopMainBarDialog = c.frontDialog;
         for (int frame = 0; frame < 3'000; ++frame) {
             if (c.hovered != 0) UiControlTable[size_t(c.hovered)].state = 1;
             DrawBar();

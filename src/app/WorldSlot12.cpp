@@ -1,7 +1,0 @@
-#include "app/WorldSlot12.h"
-
-#include "core/LifecycleTrace.h"
-
-CWorldSlot12::CWorldSlot12() { TraceLifecycle("+CWorldSlot12"); }
-
-CWorldSlot12::~CWorldSlot12() { TraceLifecycle("-CWorldSlot12"); }
