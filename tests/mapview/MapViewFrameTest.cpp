@@ -115,8 +115,8 @@ TEST(MapFrame, AFrameNobodyLooksAtIsWalkedButLeavesTheScreenAlone) {
         EXPECT_EQ(device.Clear(0, nullptr, gpu::kClearTarget, kCleared, 1.0f, 0), gpu::kOk);
         PassTrace trace;
         for (int frame = 0; frame < 3; ++frame) s.view().Draw(sight);
-        After after{s.view().blinkAlpha, s.view().lastTint, s.log.calls.size(), s.GroundDraws().size(), 0,
-            trace.passes, device.BackBufferDrawsDropped()};
+        After after{s.view().blinkAlpha, s.view().lastTint, s.log.calls.size(), s.GroundDraws().size(), 0, trace.passes,
+            device.BackBufferDrawsDropped()};
         gpu::SurfacePtr back;
         EXPECT_EQ(device.GetBackBuffer(back), gpu::kOk);
         const uint32_t* words = back->Words();

@@ -410,7 +410,7 @@ bool RemoveLeftTempFile(const std::string& path) {
         opened.st_mtime + kUnlockedTempGraceSeconds < ::time(nullptr) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         struct stat named;
         removed = ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-                  named.st_ino == opened.st_ino && ::unlink(path.c_str()) == 0;
+            named.st_ino == opened.st_ino && ::unlink(path.c_str()) == 0;
     }
     ::close(fd);
     return removed;
@@ -426,7 +426,8 @@ void SweepFolderOnce(const std::string& native) {
         if (!swept.insert(native).second) return;
     }
     const int removed = RemoveLeftTempFiles(native);
-    if (removed > 0) KV_LOG_INFO("os", "removed %d temporary file(s) left by unfinished writes in %s", removed, native.c_str());
+    if (removed > 0)
+        KV_LOG_INFO("os", "removed %d temporary file(s) left by unfinished writes in %s", removed, native.c_str());
 }
 
 } // namespace
