@@ -399,8 +399,8 @@ bool IsTempFileName(std::string_view name) {
 }
 
 // Removes a temporary file whose writer is gone: ours, a regular file, not
-// written for a while, and not locked (a writer holds its file locked from
-// just after creating it until it has been moved to its name).
+// written for a while, and not locked (a writer holds a shared lock on its
+// file from just after creating it until it has been moved to its name).
 bool RemoveLeftTempFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
@@ -469,8 +469,9 @@ int CreateTempFileInNativeFolder(std::string_view folder, std::string& outPath) 
         if (fd >= 0) {
             (void)::fchmod(fd, 0600);
             // Held until the descriptor closes: tells a write in progress
-            // from one whose process is gone.
-            (void)::flock(fd, LOCK_EX | LOCK_NB);
+            // from one whose process is gone. Shared, so that whoever reads
+            // the file meanwhile (by its name) is not kept out.
+            (void)::flock(fd, LOCK_SH | LOCK_NB);
             outPath = path;
             return fd;
         }
