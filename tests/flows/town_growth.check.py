@@ -33,8 +33,9 @@ CALENDAR = (1038, 172, 226, 166)
 NOTICE = (10, 615, 430, 130)
 MINIMAP_TOWN = (92, 211, 80, 80)
 COMPANY_CHARTS = (235, 84, 286, 285)
-STOCK_CHART = (525, 122, 314, 127)
-STOCK_ROWS = (853, 82, 385, 100)
+# The finance window stands whole inside the client area's right edge.
+STOCK_CHART = (520, 122, 314, 127)
+STOCK_ROWS = (848, 82, 385, 100)
 
 
 
