@@ -548,11 +548,16 @@ int CGameApp::Run(long long maxFrames, std::function<void()> onLastFrame) {
         // A headless frame is looked at when it is the run's last, when the
         // script's lines around it may take its picture, and when a close
         // signal may end the run on it; any other is left undrawn.
+        // While the loading thread builds the world, its objects and the
+        // window table are its own: a loading frame is drawn as always and
+        // touches neither.
+        const bool worldStands = GetLoadingFlag() == 0;
         const bool lastCounted = maxFrames >= 0 && framesRun + 1 >= maxFrames;
         const bool scriptAround = script && !scriptEnded && (!scriptStarted || script->LinesAroundFrame());
         gameState->frameUnseen =
-            !(lastCounted || scriptAround || shell::CloseSignalCount() > 0 || FramePicturesTaken());
-        if (CPaletteSet* palettes = SingletonTable.paletteSet; palettes && !gameState->frameUnseen)
+            worldStands && !(lastCounted || scriptAround || shell::CloseSignalCount() > 0 || FramePicturesTaken());
+        if (CPaletteSet* palettes = worldStands ? SingletonTable.paletteSet : nullptr;
+            palettes && !gameState->frameUnseen)
             palettes->MakeTexturesCurrent();
         RunFrame(gameState);
         if (fixedRun) AdvanceSoundClock(uint32_t(frameMs));
