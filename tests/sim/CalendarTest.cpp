@@ -132,6 +132,10 @@ protected:
         SingletonTable.currentLanguage = 0;
         HolidayTable = nullptr;
     }
+    // The tables a test points the calendar at live as long as the test, so
+    // the global pointer never outlives what it points at.
+    HolidayTableData table{};
+    HolidayTableData other{};
     static int Classify(int year, int month, int day) {
         const int weekday = WeekdayOfDayCount(DaysSince2000(day, year, month));
         return IsHoliday(year, month, day, weekday);
@@ -189,7 +193,6 @@ TEST_F(DayClassTest, DaysOffIncludeWeekends) {
 }
 
 TEST_F(DayClassTest, OtherLanguagesUseTheirTable) {
-    HolidayTableData table{};
     table[0] = HolidayEntry{1, 7, 4, 5};
     table[1] = HolidayEntry{1, 12, 26, 3};
     table[2] = HolidayEntry{1, 12, 26, 5}; // a later duplicate is never reached
@@ -200,13 +203,11 @@ TEST_F(DayClassTest, OtherLanguagesUseTheirTable) {
     EXPECT_EQ(Classify(2005, 1, 1), 0) << "the built-in rules do not apply";
     EXPECT_EQ(IsDayOff(6, 2005, 6, 11), 1) << "Saturdays stay days off";
 
-    HolidayTableData empty{};
-    HolidayTable = &empty;
+    HolidayTable = &other; // every entry unused
     for (int day = 1; day <= 31; ++day) EXPECT_EQ(Classify(2005, 1, day), 0) << day;
 }
 
 TEST_F(DayClassTest, TheTableEndsAtTheFirstUnusedEntryOrAfterTwentyFour) {
-    HolidayTableData table{};
     table[0] = HolidayEntry{1, 1, 1, 5};
     table[1] = HolidayEntry{0, 0, 0, 0};
     table[2] = HolidayEntry{1, 2, 2, 5}; // after the end
@@ -215,10 +216,9 @@ TEST_F(DayClassTest, TheTableEndsAtTheFirstUnusedEntryOrAfterTwentyFour) {
     EXPECT_EQ(Classify(2005, 1, 1), 5);
     EXPECT_EQ(Classify(2005, 2, 2), 0);
 
-    HolidayTableData full{};
-    for (HolidayEntry& e : full) e = HolidayEntry{1, 3, 3, 5};
-    full[23] = HolidayEntry{1, 4, 4, 3};
-    HolidayTable = &full;
+    for (HolidayEntry& e : other) e = HolidayEntry{1, 3, 3, 5};
+    other[23] = HolidayEntry{1, 4, 4, 3};
+    HolidayTable = &other;
     EXPECT_EQ(Classify(2005, 4, 4), 3);
     EXPECT_EQ(Classify(2005, 4, 5), 0);
 }
