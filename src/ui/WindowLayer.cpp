@@ -40,7 +40,7 @@
 #include "ui/WindowFades.h"
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowLayerState.h"
-#include "ui/windows/CompanyWindow.h"
+#include "ui/windows/CompanyWindowQuestions.h"
 #include "ui/windows/MessageWindows.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/WindowOpen.h"
@@ -522,7 +522,7 @@ void PrepareGameForSave() {
     int x = 0, y = 0;
     GetMapViewCentre(x, y);
     SavedViewCentre = SavedViewCentreRecord{x, y};
-    TheCompanyWindow().shownYear = GameCalendar.year;
+    ShowCurrentYearInCompanyWindow();
     TheStationWindow().savedTimetableOption = OptionValue(OptionId::TimetablePerPlatformLine) + 1;
 }
 
@@ -639,7 +639,7 @@ void PlaceToolCursorOnSelection() {
         TheStationWindow().stationSelection.level);
     place(WindowInspectTool, InspectPick().x, InspectPick().y, InspectPick().level);
 }
-void SetCompanyWindowYear() { TheCompanyWindow().shownYear = GameCalendar.year; }
+void SetCompanyWindowYear() { ShowCurrentYearInCompanyWindow(); }
 void ApplySpeedControl() { ApplyGameSpeed(); }
 void RefreshMapView() {
     if (CMapView* view = SingletonTable.mapView) view->RefreshView();
