@@ -31,7 +31,7 @@
 #include "sim/Payments.h"
 #include "sim/PropertyGrid.h"
 #include "ui/contents/BarCharts.h"
-#include "ui/contents/StocksWindow.h"
+#include "ui/windows/FinanceWindow.h"
 #include "support/QuietTitleWorld.h"
 #include "ui/contents/TitleWindow.h"
 #include "core/GameInfo.h"

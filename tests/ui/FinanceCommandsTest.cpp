@@ -16,7 +16,7 @@
 #include "ui/PointerFixture.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
-#include "ui/contents/StocksWindow.h"
+#include "ui/windows/FinanceWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
 #include "world/CellRules.h"

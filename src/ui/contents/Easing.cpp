@@ -6,7 +6,7 @@
 #include "sim/PropertyGrid.h"
 #include "sim/PropertyMarkers.h"
 #include "ui/WindowLayerState.h"
-#include "ui/windows/FinanceWindow.h"
+#include "ui/windows/FinanceWindowQuestions.h"
 #include "world/WorldGrid.h"
 #include "sim/GameClock.h"
 
@@ -137,7 +137,7 @@ struct SelectedStructure {
 };
 
 bool FindSelectedStructure(SelectedStructure& s) {
-    const int index = TheFinanceWindow().selectedPropertyMarker;
+    const int index = SelectedPropertyMarker();
     const CWorldGrid* grid = SingletonTable.worldGrid;
     if (!grid || index < 0 || index >= kPropertyMarkerCapacity) return false;
     const PropertyMarker& m = PropertyMarkerList.entries[std::size_t(index)];

@@ -17,8 +17,7 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/Easing.h"
 #include "ui/contents/GuideOverlay.h"
-#include "ui/contents/MoneyPopUps.h"
-#include "ui/contents/StocksWindow.h"
+#include "ui/windows/FinanceWindowQuestions.h"
 #include "world/CellRules.h"
 #include "world/WorldGrid.h"
 
@@ -31,7 +30,6 @@
 namespace kv_finance_window {
 namespace {
 
-enum FinancePage : int { kStockPage = 0, kLoanPage = 1, kPropertyPage = 2 };
 // The controls the wheel scrolls the page's list over.
 constexpr int kFirstWheelControl = FinanceBody, kLastWheelControl = FinanceLocate;
 constexpr int kLastGroup = FinanceFirstGroup + kPropertyGroupCount - 1;
@@ -69,9 +67,9 @@ bool PageTabCommand(int id) {
         NoticeId notice;
     };
     static constexpr Tab kTabs[] = {
-        {FinanceStockTab, kStockPage, notice::kStockPage},
-        {FinanceLoanTab, kLoanPage, notice::kLoanPage},
-        {FinancePropertyTab, kPropertyPage, notice::kPropertyPage},
+        {FinanceStockTab, FinanceStockPage, notice::kStockPage},
+        {FinanceLoanTab, FinanceLoanPage, notice::kLoanPage},
+        {FinancePropertyTab, FinancePropertyPage, notice::kPropertyPage},
     };
     for (const Tab& tab : kTabs) {
         if (id != tab.control) continue;
@@ -190,9 +188,9 @@ void WindowCommands(CWindowLayer* layer, CFinanceWindow& w, int id) {
         return;
     }
     switch (WindowTable[WindowFinance].page) {
-    case kStockPage: StockPageCommands(layer, w.choices, id); break;
-    case kLoanPage: LoanPageCommands(layer, w.choices, id); break;
-    case kPropertyPage: PropertyPageCommands(layer, w, id); break;
+    case FinanceStockPage: StockPageCommands(layer, w.choices, id); break;
+    case FinanceLoanPage: LoanPageCommands(layer, w.choices, id); break;
+    case FinancePropertyPage: PropertyPageCommands(layer, w, id); break;
     default: break;
     }
 }
@@ -202,12 +200,12 @@ void WindowCommands(CWindowLayer* layer, CFinanceWindow& w, int id) {
 
 int CFinanceWindow::Paint(int id, int x, int y, int alpha, float) {
     if (id == WindowShareQuantityList) {
-        DrawShareQuantityList(x, y, alpha);
+        PaintShareQuantityList(x, y, alpha);
     } else if (id == WindowLoanAmountList) {
-        DrawLoanAmountList(x, y, alpha);
+        PaintLoanAmountList(x, y, alpha);
     } else {
-        DrawStocksWindow(x, y, alpha);
-        DrawGuideOverlay(id);
+        PaintWindow(x, y, alpha);
+        DrawGuideOverlay(id, FinanceGuidePage(WindowTable[WindowFinance].page, choices.tradeMode));
     }
     return 1;
 }
@@ -234,9 +232,9 @@ void CFinanceWindow::OnWheel(CWindowLayer*, int id, int& command) {
     if (id != WindowFinance) return;
     if (PageTabCommand(command) || !InRange(command, kFirstWheelControl, kLastWheelControl)) return;
     switch (WindowTable[WindowFinance].page) {
-    case kStockPage: ScrollListByWheel(ListId::StockList, command); break;
-    case kLoanPage: ScrollListByWheel(ListId::LoanList, command); break;
-    case kPropertyPage: ScrollListByWheel(ListId::PropertyList, command); break;
+    case FinanceStockPage: ScrollListByWheel(ListId::StockList, command); break;
+    case FinanceLoanPage: ScrollListByWheel(ListId::LoanList, command); break;
+    case FinancePropertyPage: ScrollListByWheel(ListId::PropertyList, command); break;
     default: break;
     }
 }
@@ -307,3 +305,9 @@ bool BorrowLoan() {
     SetBalanceEntryB(GetPaymentRecordsTotal());
     return true;
 }
+
+bool FinancePageShowsProperties() { return WindowTable[WindowFinance].page == FinancePropertyPage; }
+
+int SelectedPropertyMarker() { return TheFinanceWindow().selectedPropertyMarker; }
+
+void SelectPropertyMarker(int marker) { TheFinanceWindow().selectedPropertyMarker = marker; }
