@@ -7,7 +7,7 @@
 #include "text/LanguageText.h"
 #include "text/TextTables.h"
 #include "sim/Payments.h"
-#include "ui/contents/LanguageMenu.h"
+#include "ui/windows/SystemMenuWindow.h"
 #include "ui/contents/PickLists.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/contents/WindowContents.h"
