@@ -22,6 +22,7 @@
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/GameMenuWindowQuestions.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 
@@ -167,7 +168,7 @@ ListRange ListRangeOf(ListId list) {
         const int c = VehicleListCount;
         return {c - kCatalogShown, c > kCatalogShown ? 273.0f / float(c - kCatalogShown) : 273.0f};
     }
-    case ListId::FileList: return Spread(TheGameMenuWindow().fileListScrollHeight - 384, 327.0f);
+    case ListId::FileList: return Spread(FileListScrollHeight() - 384, 327.0f);
     case ListId::ShortcutList: return {48, 4.3541665f};
     case ListId::Playlist: {
         const PlaylistWindowRecord& p = ThePlaylistWindow().rows;

@@ -41,6 +41,7 @@
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowLayerState.h"
 #include "ui/windows/CompanyWindowQuestions.h"
+#include "ui/windows/GameMenuWindowQuestions.h"
 #include "ui/windows/MessageWindows.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/WindowOpen.h"
@@ -119,6 +120,7 @@ void CWindowLayer::ReleaseAllUiTextures() { ::ReleaseAllUiTextures(); }
 
 int InitWindowLayer(CWindowLayer*) {
     ResetUiCaches();
+    UpdateFileListRowCount();
     // No opening is under way in a new layer: one cut short by a device
     // reset dropped the game it was loading (a reset carries only a running
     // game), and the next game picked starts from the fade and its load.

@@ -13,6 +13,7 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/TitleWindow.h"
 #include "ui/contents/UiTextures.h"
+#include "ui/windows/GameMenuWindowQuestions.h"
 #include "ui/windows/TitleWindow.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,9 @@
 #include "ui/CommandDispatch.h"
 #include "ui/contents/TitleWindow.h"
 #include "ui/windows/BannerWindows.h"
+#include "ui/windows/TitleWindowQuestions.h"
+
+#include <utility>
 
 namespace {
 
@@ -31,3 +34,11 @@ CTitleWindow& TheTitleWindow() {
 }
 
 void RegisterTitleCommands() { AddCommandHandler(CommandStage::Global, &TitleFrameCommands); }
+
+int ChosenNewGameEntry() { return TheTitleWindow().chosenNewGameEntry; }
+
+void ChooseNewGameEntry(int entry) { TheTitleWindow().chosenNewGameEntry = entry; }
+
+std::string SavedGameToLoad() { return TheTitleWindow().savedGameToLoad; }
+
+void SetSavedGameToLoad(std::string path) { TheTitleWindow().savedGameToLoad = std::move(path); }
