@@ -33,7 +33,7 @@
 #include "ui/contents/BarCharts.h"
 #include "ui/windows/FinanceWindow.h"
 #include "support/QuietTitleWorld.h"
-#include "ui/contents/TitleWindow.h"
+#include "ui/windows/TitleWindow.h"
 #include "core/GameInfo.h"
 #include "sim/PlayState.h"
 #include "ui/WindowLayerState.h"
@@ -44,7 +44,6 @@
 #include "ui/ListRows.h"
 #include "ui/TimetableEditor.h"
 #include "ui/windows/StationWindow.h"
-#include "ui/windows/TitleWindow.h"
 
 #include <benchmark/benchmark.h>
 

@@ -49,7 +49,6 @@
 #include "ui/ZoomSteps.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Easing.h"
-#include "ui/contents/TitleWindow.h"
 #include "gfx/UiPictures.h"
 #include "ui/contents/WindowContents.h"
 #include "world/BuildTool.h"
@@ -57,7 +56,7 @@
 #include "world/WorldGrid.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
-#include "ui/windows/TitleWindow.h"
+#include "ui/windows/TitleWindowQuestions.h"
 
 #include <algorithm>
 #include <array>
@@ -124,7 +123,7 @@ int InitWindowLayer(CWindowLayer*) {
     // No opening is under way in a new layer: one cut short by a device
     // reset dropped the game it was loading (a reset carries only a running
     // game), and the next game picked starts from the fade and its load.
-    TheTitleWindow().sequence = TitleSequenceRecord{};
+    ResetTitleSequence();
     // The windows' animation and state fields from their defaults, and
     // every window's control range.
     ResetWindowAnimationState();

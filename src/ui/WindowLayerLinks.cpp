@@ -13,7 +13,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/FinanceWindowQuestions.h"
-#include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/PlaylistWindowQuestions.h"
 
 int AccountsLinks::IsWindowOpen(int windowId) { return ::IsWindowOpen(windowId); }
 
@@ -58,7 +58,7 @@ public:
             if (::IsWindowOpen(id)) (void)::CloseWindow(SingletonTable.windowLayer, id);
         }
     }
-    void ShowPlaylistRow(int row) override { ThePlaylistWindow().rows.currentRow = row; }
+    void ShowPlaylistRow(int row) override { SetPlaylistAnchorRow(row); }
     void FollowPlaylistTrack() override { ScrollPlaylistToCurrentTrack(); }
 };
 LayerWindowEvents g_layerWindowEvents;

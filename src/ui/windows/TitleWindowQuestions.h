@@ -12,3 +12,5 @@ void ChooseNewGameEntry(int entry);
 // it.
 std::string SavedGameToLoad();
 void SetSavedGameToLoad(std::string path);
+// No opening under way (a new window layer).
+void ResetTitleSequence();
