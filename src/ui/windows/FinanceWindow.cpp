@@ -311,3 +311,67 @@ bool FinancePageShowsProperties() { return WindowTable[WindowFinance].page == Fi
 int SelectedPropertyMarker() { return TheFinanceWindow().selectedPropertyMarker; }
 
 void SelectPropertyMarker(int marker) { TheFinanceWindow().selectedPropertyMarker = marker; }
+
+namespace kv_finance_window {
+namespace {
+
+// The map pixel of a selected structure is this far above its cells' mean.
+constexpr float kSelectedStructureLift = 22.5f;
+// The last cell of the map on either axis.
+constexpr int kMapCellLast = 255;
+
+// The selected marker's structure: its origin cell and footprint.
+struct SelectedStructure {
+    int x = 0, y = 0, level = 0;
+    int width = 1, depth = 1;
+};
+
+bool FindSelectedStructure(SelectedStructure& s) {
+    const int index = TheFinanceWindow().selectedPropertyMarker;
+    const CWorldGrid* grid = SingletonTable.worldGrid;
+    if (!grid || index < 0 || index >= kPropertyMarkerCapacity) return false;
+    const PropertyMarker& m = PropertyMarkerList.entries[std::size_t(index)];
+    if (m.used == 0) return false;
+    s.x = m.x;
+    s.y = m.y;
+    s.level = m.level;
+    GetStructureOrigin(s.x, s.y, s.level);
+    if (s.x < 0 || s.x > kMapCellLast || s.y < 0 || s.y > kMapCellLast || s.level < 0 || s.level >= CWorldGrid::kLevels)
+        return false;
+    const CellRecord* cell = grid->CellAt(s.level, s.x, s.y);
+    GetStructureFootprint(cell->direction, cell->category, cell->subtype, s.width, s.depth);
+    return true;
+}
+
+} // namespace
+} // namespace kv_finance_window
+
+bool GetSelectedObjectScreenRect(int& x, int& y) {
+    using namespace kv_finance_window;
+    x = y = 0;
+    SelectedStructure s;
+    if (!FindSelectedStructure(s)) return false;
+    x = s.x - (s.width - 1) / 2;
+    y = s.y - (s.depth - 1) / 2;
+    return true;
+}
+
+bool GetSelectedStructureMapPixel(int& x, int& y) {
+    using namespace kv_finance_window;
+    x = y = 0;
+    SelectedStructure s;
+    const CMapView* view = SingletonTable.mapView;
+    if (!view || !FindSelectedStructure(s)) return false;
+    const int direction = CurrentViewRotation() & 3;
+    const auto mapPixel = [&](int cx, int cy, int& px, int& py) {
+        int vx = 0, vy = 0;
+        InverseViewTransformTable[std::size_t(direction)](cx, cy, vx, vy);
+        CellToMapPixel(vx, vy, s.level, *view, direction, px, py);
+    };
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    mapPixel(s.x, s.y, ax, ay);
+    mapPixel(s.x - s.width + 1, s.y - s.depth + 1, bx, by);
+    x = int(float(ax + bx) / 2.0f);
+    y = int(float(ay + by) / 2.0f - kSelectedStructureLift);
+    return true;
+}

@@ -18,6 +18,7 @@
 #include "sim/Notices.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/FinanceWindowQuestions.h"
 #include "ui/windows/WindowClass.h"
 
 #include <array>

@@ -10,3 +10,10 @@ bool FinancePageShowsProperties();
 // none), and choosing one.
 int SelectedPropertyMarker();
 void SelectPropertyMarker(int marker);
+
+// The structure at the selected property marker: its centre cell, and its
+// map pixel (the mean of its two corner cells' map pixels, 22.5 higher).
+// False, with (0, 0), when no marker in use is selected or there is no
+// world.
+bool GetSelectedObjectScreenRect(int& x, int& y);
+bool GetSelectedStructureMapPixel(int& x, int& y);
