@@ -31,9 +31,9 @@
 #include "sim/Payments.h"
 #include "sim/PropertyGrid.h"
 #include "ui/contents/BarCharts.h"
-#include "ui/contents/StocksWindow.h"
+#include "ui/windows/FinanceWindow.h"
 #include "support/QuietTitleWorld.h"
-#include "ui/contents/TitleWindow.h"
+#include "ui/windows/TitleWindow.h"
 #include "core/GameInfo.h"
 #include "sim/PlayState.h"
 #include "ui/WindowLayerState.h"
@@ -44,7 +44,6 @@
 #include "ui/ListRows.h"
 #include "ui/TimetableEditor.h"
 #include "ui/windows/StationWindow.h"
-#include "ui/windows/TitleWindow.h"
 
 #include <benchmark/benchmark.h>
 

@@ -71,7 +71,7 @@ std::u16string GameInfoText16(const std::string& text, std::size_t maxUnits);
 // follow camera, the tool windows' values, the shown cells of windows 80 to
 // 82, the points and station windows' editor state (ui/TimetableEditor.h,
 // ui/windows/StationWindow.h), the finance window's values
-// (ui/contents/StocksWindow.h) and its selected property marker, the
+// (ui/windows/FinanceWindow.h) and its selected property marker, the
 // station name being edited and the notice marks, written from and read into
 // their live tables. The two palette values no window reads travel in
 // WindowBlockCarry.

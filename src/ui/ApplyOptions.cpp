@@ -27,7 +27,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
-#include "ui/windows/OptionsWindow.h"
+#include "ui/windows/OptionsWindowQuestions.h"
 
 #include <algorithm>
 #include <string>
@@ -125,7 +125,7 @@ void ApplyOptions(CWindowLayer* layer) {
     if (CStationDevelopment* development = SingletonTable.stationDevelopment)
         development->minimapSwitch = OptionValue(OptionId::MinimapLiveUpdate);
     if (view) ApplyMapViewLevels(*view);
-    TheOptionsWindow().rowTextColour = kOptionRowTextColour;
+    ResetOptionRowTextColour();
     ApplyMainFrame();
     CopyTrainSelectionToLines();
     // One timetable for every platform line unless each line has its own;

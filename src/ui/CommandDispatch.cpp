@@ -18,7 +18,7 @@
 #include "ui/WindowTable.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/GuideWindow.h"
-#include "ui/windows/OptionsWindow.h"
+#include "ui/windows/OptionsWindowQuestions.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/SystemMenuWindow.h"
 
@@ -81,9 +81,9 @@ constexpr std::array<ModifierPair, 4> kModifierPairs = {{
 // every other window, so the close key closes the editor.
 bool CaptureShortcutKey() {
     const CInputDevices* input = SingletonTable.inputDevices;
-    if (!input || TheOptionsWindow().shortcutRow <= 0) return false;
+    if (!input || ShortcutRowWaitingForKey() <= 0) return false;
     if (input->KeyPressed(key::kEscape)) {
-        TheOptionsWindow().shortcutRow = 0;
+        EndShortcutKeyWait();
         return true;
     }
     int pressed = 0;
@@ -100,7 +100,7 @@ bool CaptureShortcutKey() {
         if (pressed != 0 && modifier.left != 0) break;
     }
     if (pressed == 0) return false;
-    const int row = std::clamp(TheOptionsWindow().shortcutRow, 0, kShortcutRowCount - 1);
+    const int row = std::clamp(ShortcutRowWaitingForKey(), 0, kShortcutRowCount - 1);
     const ShortcutRowEntry entry = ShortcutRowMap[std::size_t(row)];
     const int command = entry.command;
     KeyCombination& first = ShortcutKeyTable[std::size_t(command)].first;
@@ -120,7 +120,7 @@ bool CaptureShortcutKey() {
             first = KeyCombination{pressed, modifier.left, modifier.right};
     }
     SaveShortcutFile();
-    TheOptionsWindow().shortcutRow = 0;
+    EndShortcutKeyWait();
     return true;
 }
 

@@ -101,6 +101,20 @@ inline constexpr int kControlReservedEditorLastPart = 414;
 inline constexpr int kControlReservedEditorCopy = 416;
 inline constexpr int kControlFirstGuideMarker = 1638; // + marker
 inline constexpr int kGuideMarkerCount = 96;
+// The pieces every window's frame is drawn from (window 0's controls): five
+// sets of twelve, one piece a frame style, then further pieces of frame
+// style 1.
+inline constexpr int kControlFrameUpperCorners = 1749;
+inline constexpr int kControlFrameLowerCorners = 1761;
+inline constexpr int kControlFrameTitleLefts = 1773;
+inline constexpr int kControlFrameTitleMiddles = 1785;
+inline constexpr int kControlFrameTitleRights = 1797;
+inline constexpr int kControlFrameLeftEdge = 1809;
+inline constexpr int kControlFrameRightEdge = 1810;
+inline constexpr int kControlFrameLowerLeftPiece = 1811;
+inline constexpr int kControlFrameBottomEdge = 1812;
+inline constexpr int kControlFrameLowerRight = 1813;
+inline constexpr int kControlFrameLowerRightResizable = 1814;
 inline constexpr int kControlCashBannerFrame = 1746;
 inline constexpr int kControlFinalBannerFrame = 1747;
 inline constexpr int kControlTitleFrame = 1748;

@@ -6,7 +6,7 @@
 #include "core/SaveInfoFile.h"
 #include "text/LanguageText.h"
 #include "text/MessageBuffers.h"
-#include "ui/contents/FileList.h"
+#include "ui/windows/GameMenuWindow.h"
 
 #include <cstdio>
 

@@ -21,7 +21,9 @@
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/PlaylistWindowQuestions.h"
 #include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/GameMenuWindowQuestions.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/windows/TrainListWindow.h"
 
@@ -167,12 +169,11 @@ ListRange ListRangeOf(ListId list) {
         const int c = VehicleListCount;
         return {c - kCatalogShown, c > kCatalogShown ? 273.0f / float(c - kCatalogShown) : 273.0f};
     }
-    case ListId::FileList: return Spread(TheGameMenuWindow().fileListScrollHeight - 384, 327.0f);
+    case ListId::FileList: return Spread(FileListScrollHeight() - 384, 327.0f);
     case ListId::ShortcutList: return {48, 4.3541665f};
     case ListId::Playlist: {
-        const PlaylistWindowRecord& p = ThePlaylistWindow().rows;
         const int trackHeight = UiControlTable[std::size_t(kBars[std::size_t(ListId::Playlist)].thumb - 3)].height;
-        return Spread(p.rowCount - p.visibleRows, float(trackHeight - 2));
+        return Spread(PlaylistRowCount() - PlaylistVisibleRows(), float(trackHeight - 2));
     }
     }
     return {0, 0.0f};
@@ -261,14 +262,14 @@ void ScrollTimetableToSelection() {
 
 void ScrollPlaylistToCurrentTrack() {
     const int c = GetWindowLayerNeighbours().PlaylistCurrentEntry();
-    ThePlaylistWindow().playingRow = c;
+    SetPlaylistPlayingRow(c);
     if (c < 0) return;
     int32_t& index = IndexOf(ListId::Playlist);
     if (c < index) {
         index = c;
         UpdateScrollThumbPlaylist();
-    } else if (c >= index + ThePlaylistWindow().rows.visibleRows) {
-        index = c - ThePlaylistWindow().rows.visibleRows + 1;
+    } else if (c >= index + PlaylistVisibleRows()) {
+        index = c - PlaylistVisibleRows() + 1;
         UpdateScrollThumbPlaylist();
     }
 }
@@ -375,9 +376,7 @@ void SelectTrainLineCells(int cell) {
 
 namespace {
 
-PlaylistWindowRecord& PlaylistState() { return ThePlaylistWindow().rows; }
-int PlaylistRows() { return std::clamp(PlaylistState().rowCount, 0, kPlaylistMaxRows); }
-uint8_t& PlaylistRow(int position) { return PlaylistState().selected[std::size_t(position)]; }
+int PlaylistRows() { return std::clamp(PlaylistRowCount(), 0, kPlaylistMaxRows); }
 
 } // namespace
 
@@ -385,27 +384,25 @@ void SelectPlaylistRows(int position) {
     const int count = PlaylistRows();
     if (position < 0 || position >= count) return;
     const bool shift = ShiftHeld(), ctrl = CtrlHeld();
-    int32_t& anchor = PlaylistState().currentRow;
+    const int anchor = PlaylistAnchorRow();
     if (!shift && !ctrl) {
         ClearPlaylistSelection();
-        anchor = position;
-        PlaylistRow(position) = 1;
+        SetPlaylistAnchorRow(position);
+        SetPlaylistSlotSelected(position, true);
     } else if (!shift) {
-        anchor = CtrlFlip(
-            position, anchor, count, [](int k) { return PlaylistRow(k) != 0; },
-            [](int k, bool on) { PlaylistRow(k) = on ? 1 : 0; });
+        SetPlaylistAnchorRow(CtrlFlip(position, anchor, count, PlaylistSlotSelected, SetPlaylistSlotSelected));
     } else {
         ClearPlaylistSelection();
         const int lo = std::clamp(std::min(anchor, position), 0, count - 1);
         const int hi = std::clamp(std::max(anchor, position), 0, count - 1);
-        anchor = position;
-        for (int k = lo; k <= hi; ++k) PlaylistRow(k) = 1;
+        SetPlaylistAnchorRow(position);
+        for (int k = lo; k <= hi; ++k) SetPlaylistSlotSelected(k, true);
     }
 }
 
 void ClearPlaylistSelection() {
     const int count = PlaylistRows();
-    std::fill(PlaylistState().selected.begin(), PlaylistState().selected.begin() + count, uint8_t(0));
+    for (int k = 0; k < count; ++k) SetPlaylistSlotSelected(k, false);
 }
 
 void SetTrainLineRow(uint8_t value, int slot) {

@@ -30,7 +30,7 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
-#include "ui/windows/FinanceWindow.h"
+#include "ui/windows/FinanceWindowQuestions.h"
 #include "world/BuildTool.h"
 #include "world/TypeClassification.h"
 #include "world/CellRules.h"
@@ -267,7 +267,7 @@ void Show(CWindowLayer* layer, const Pick& p, int turned, MapInputWorld& world, 
         if (s.IsCellOwnedInView(c.level, c.x, c.y)) {
             const int marker = s.FindPropertyMarkerAt(c.category, c.x, c.y);
             if (marker >= 0) {
-                TheFinanceWindow().selectedPropertyMarker = marker;
+                SelectPropertyMarker(marker);
                 s.ScrollPropertyListToMarker();
             }
         }

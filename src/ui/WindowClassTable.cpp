@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <span>
 
+void CWindowClass::BeforePaint(int) {}
 void CWindowClass::OnCommand(CWindowLayer*, int, int&) {}
 void CWindowClass::OnWheel(CWindowLayer*, int, int&) {}
 void CWindowClass::OnOpen(CWindowLayer*, int) {}

@@ -40,7 +40,8 @@
 #include "ui/WindowFades.h"
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowLayerState.h"
-#include "ui/windows/CompanyWindow.h"
+#include "ui/windows/CompanyWindowQuestions.h"
+#include "ui/windows/GameMenuWindowQuestions.h"
 #include "ui/windows/MessageWindows.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/WindowOpen.h"
@@ -48,7 +49,6 @@
 #include "ui/ZoomSteps.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Easing.h"
-#include "ui/contents/TitleWindow.h"
 #include "gfx/UiPictures.h"
 #include "ui/contents/WindowContents.h"
 #include "world/BuildTool.h"
@@ -56,7 +56,7 @@
 #include "world/WorldGrid.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
-#include "ui/windows/TitleWindow.h"
+#include "ui/windows/TitleWindowQuestions.h"
 
 #include <algorithm>
 #include <array>
@@ -119,10 +119,11 @@ void CWindowLayer::ReleaseAllUiTextures() { ::ReleaseAllUiTextures(); }
 
 int InitWindowLayer(CWindowLayer*) {
     ResetUiCaches();
+    UpdateFileListRowCount();
     // No opening is under way in a new layer: one cut short by a device
     // reset dropped the game it was loading (a reset carries only a running
     // game), and the next game picked starts from the fade and its load.
-    TheTitleWindow().sequence = TitleSequenceRecord{};
+    ResetTitleSequence();
     // The windows' animation and state fields from their defaults, and
     // every window's control range.
     ResetWindowAnimationState();
@@ -522,7 +523,7 @@ void PrepareGameForSave() {
     int x = 0, y = 0;
     GetMapViewCentre(x, y);
     SavedViewCentre = SavedViewCentreRecord{x, y};
-    TheCompanyWindow().shownYear = GameCalendar.year;
+    ShowCurrentYearInCompanyWindow();
     TheStationWindow().savedTimetableOption = OptionValue(OptionId::TimetablePerPlatformLine) + 1;
 }
 
@@ -639,7 +640,7 @@ void PlaceToolCursorOnSelection() {
         TheStationWindow().stationSelection.level);
     place(WindowInspectTool, InspectPick().x, InspectPick().y, InspectPick().level);
 }
-void SetCompanyWindowYear() { TheCompanyWindow().shownYear = GameCalendar.year; }
+void SetCompanyWindowYear() { ShowCurrentYearInCompanyWindow(); }
 void ApplySpeedControl() { ApplyGameSpeed(); }
 void RefreshMapView() {
     if (CMapView* view = SingletonTable.mapView) view->RefreshView();

@@ -12,7 +12,8 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
-#include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/FinanceWindowQuestions.h"
+#include "ui/windows/PlaylistWindowQuestions.h"
 
 int AccountsLinks::IsWindowOpen(int windowId) { return ::IsWindowOpen(windowId); }
 
@@ -24,9 +25,6 @@ bool BusinessCycleLinks::ShownNotice(int& group, int& index) {
 }
 
 namespace {
-
-// The finance window's page of the property list.
-constexpr int kFinancePropertyPage = 2;
 
 int WindowIdOf(NamedWindow window) {
     switch (window) {
@@ -53,16 +51,14 @@ public:
     void RedrawWindowLayer() override {
         if (CWindowLayer* layer = SingletonTable.windowLayer) ::RedrawWindowLayer(layer);
     }
-    bool PropertyListShown() override {
-        return ::IsWindowOpen(WindowFinance) && WindowTable[WindowFinance].page == kFinancePropertyPage;
-    }
+    bool PropertyListShown() override { return ::IsWindowOpen(WindowFinance) && FinancePageShowsProperties(); }
     void CloseWindowsFrom(int firstId) override {
         for (int id = std::max(firstId, 0); id < kWindowCount; ++id) {
             ModalFront = 0;
             if (::IsWindowOpen(id)) (void)::CloseWindow(SingletonTable.windowLayer, id);
         }
     }
-    void ShowPlaylistRow(int row) override { ThePlaylistWindow().rows.currentRow = row; }
+    void ShowPlaylistRow(int row) override { SetPlaylistAnchorRow(row); }
     void FollowPlaylistTrack() override { ScrollPlaylistToCurrentTrack(); }
 };
 LayerWindowEvents g_layerWindowEvents;

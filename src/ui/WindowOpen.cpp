@@ -9,14 +9,13 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/WindowContents.h"
-#include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/GameMenuWindowQuestions.h"
 
 
 namespace {
 
 bool IsCaptureDialog(int id) { return id >= WindowStillCapture && id <= WindowPrint; }
 
-void ClearGameMenuSelection() { TheGameMenuWindow().selection = 0; }
 
 void CloseWithEffects(CWindowLayer* layer, int id) {
     SuppressMapClick = 1;

@@ -15,6 +15,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/FinanceWindowQuestions.h"
 #include "world/BuildJob.h"
 #include "world/Land.h"
 #include "world/LandMinimap.h"
@@ -244,7 +245,7 @@ int DrawMaterialSupply(int category, int subtype, int required, int x, int y, in
 
 void ScrollPropertyListToMarker() {
     int32_t& scroll = UiControlTable[FinancePropertyThumb].scrollPos;
-    const int marker = TheFinanceWindow().selectedPropertyMarker;
+    const int marker = SelectedPropertyMarker();
     if (marker >= scroll && marker < scroll + ListVisibleRows) return;
     // The thumb's update keeps the upper end; the list never starts above
     // its first row.

@@ -16,7 +16,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/PaletteState.h"
-#include "ui/contents/StocksWindow.h"
+#include "ui/windows/FinanceWindow.h"
 #include "ui/windows/PaletteWindows.h"
 
 #include "TestSupport.h"

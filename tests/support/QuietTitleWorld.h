@@ -1,7 +1,7 @@
 #pragma once
 // The title window's world for drawing its sequence alone: loads succeed
 // without loading, and there is no music, ship or weather.
-#include "ui/contents/TitleWindow.h"
+#include "ui/windows/TitleWindow.h"
 
 #include <cstdint>
 #include <string>

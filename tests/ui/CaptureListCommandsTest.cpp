@@ -19,7 +19,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
-#include "ui/contents/FileList.h"
+#include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/MainBarWindow.h"
@@ -95,7 +95,7 @@ TEST_F(CaptureCommandsTest, TheCaptureWindowsCloseByTheirButtons) {
 
 TEST_F(CaptureCommandsTest, AFileListCardCountsFromTheListsPixelScroll) {
     Open(WindowFileList);
-    UiControlTable[kFileListScrollControl].scrollPos = 200;
+    UiControlTable[FileListThumb].scrollPos = 200;
     Command(FileListFirstCard + 2);
     EXPECT_EQ(TheTitleWindow().chosenNewGameEntry, 3);
 }

@@ -16,7 +16,7 @@
 #include "ui/PointerFixture.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
-#include "ui/contents/StocksWindow.h"
+#include "ui/windows/FinanceWindow.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/windows/FinanceWindow.h"
 #include "world/CellRules.h"
@@ -235,6 +235,13 @@ TEST_F(FinanceCommandsTest, TheHistoryYearStaysWithinFourteenYearsBack) {
     (void)Command(kLaterYear);
     (void)Command(kLaterYear);
     EXPECT_EQ(TheCompanyWindow().shownYear, 2005);
+    // A year left behind by the calendar steps from the oldest kept one.
+    TheCompanyWindow().shownYear = 1980;
+    (void)Command(kLaterYear);
+    EXPECT_EQ(TheCompanyWindow().shownYear, 1992);
+    TheCompanyWindow().shownYear = 2030;
+    (void)Command(kEarlierYear);
+    EXPECT_EQ(TheCompanyWindow().shownYear, 2004);
 }
 
 

@@ -16,7 +16,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
-#include "ui/contents/FileList.h"
+#include "ui/windows/GameMenuWindow.h"
 #include "ui/contents/UiTextures.h"
 #include "ui/windows/MainBarWindow.h"
 #include "ui/windows/SystemMenuWindow.h"
@@ -163,7 +163,7 @@ TEST_F(MenuCommandsTest, TheLanguageRowsSetTheLanguageButTheTenthDoesNothing) {
 
 TEST_F(MenuCommandsTest, TheFileListsCardsCountFromItsScroll) {
     Open(WindowFileList);
-    UiControlTable[kFileListScrollControl].scrollPos = 300; // the third entry's card at the top
+    UiControlTable[FileListThumb].scrollPos = 300; // the third entry's card at the top
     Command(FileListFirstCard + 1);
     EXPECT_EQ(TheTitleWindow().chosenNewGameEntry, 3);
     // No such entry: nothing starts.

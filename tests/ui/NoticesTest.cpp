@@ -10,7 +10,7 @@
 #include "ui/CommandDispatch.h"
 #include "ui/MainBarCommands.h"
 #include "ui/WindowOpen.h"
-#include "ui/contents/StocksWindow.h"
+#include "ui/windows/FinanceWindow.h"
 #include "ui/windows/MessageWindows.h"
 
 namespace {

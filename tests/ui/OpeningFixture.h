@@ -11,9 +11,9 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
-#include "ui/contents/TitleWindow.h"
-#include "ui/contents/UiTextures.h"
 #include "ui/windows/TitleWindow.h"
+#include "ui/contents/UiTextures.h"
+#include "ui/windows/GameMenuWindowQuestions.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
-#include "ui/contents/Banners.h"
+#include "ui/windows/BannerWindows.h"
 
 #include <algorithm>
 #include <array>

@@ -264,6 +264,15 @@ void DrawControlPressed(int id, int alpha, int extraX, int extraY, int pressed) 
     c.state = state;
 }
 
+void DrawControlHighlighted(int id, int alpha, int pressed, int highlight) {
+    if (!IsControl(id)) return;
+    UiControlRecord& c = UiControlTable[size_t(id)];
+    const std::uint8_t hover = c.hoverImage;
+    c.hoverImage = std::uint8_t(highlight);
+    DrawControlPressed(id, alpha, 0, 0, pressed);
+    c.hoverImage = hover;
+}
+
 void DrawControlPictureScaled(int id, float windowLeft, float windowTop, float, float, float controlX, float controlY,
     int alpha, float scaleX, float scaleY) {
     if (!IsControl(id)) return;

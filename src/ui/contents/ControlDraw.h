@@ -38,6 +38,9 @@ void DrawControlPlaced(int id, int x, int y, int alpha);
 void DrawControlInWindow(int window, int id, int extraX, int extraY, int alpha);
 // Drawn with the pressed look when pressed is 1; the state is put back.
 void DrawControlPressed(int id, int alpha, int extraX, int extraY, int pressed);
+// Drawn with the pressed look when pressed is 1 and with the style's hover
+// highlight only when highlight is 1; the control's look is put back.
+void DrawControlHighlighted(int id, int alpha, int pressed, int highlight);
 
 // The control's picture stretched by the factors; a negative factor mirrors
 // that axis.

@@ -3,10 +3,8 @@
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
-#include "sim/PropertyGrid.h"
 #include "sim/PropertyMarkers.h"
 #include "ui/WindowLayerState.h"
-#include "ui/windows/FinanceWindow.h"
 #include "world/WorldGrid.h"
 #include "sim/GameClock.h"
 
@@ -26,8 +24,6 @@ constexpr int kCellLast = 255;
 constexpr int kFadeInOffset = 100;
 constexpr int kFadeOutOffset = 20;
 constexpr int kFullAlpha = 255;
-// The map pixel of a selected structure is this far above its cells' mean.
-constexpr float kSelectedStructureLift = 22.5f;
 
 bool EasingJumps() {
     return PlayState.realFrameMs > kLongestEasedFrameMs || OptionValue(OptionId::WindowAnimation) == 0;
@@ -126,59 +122,4 @@ void SetMapViewCentre(int x, int y) {
     r.centreY = int(std::trunc((float(h) * 0.5f + float(r.scrollY)) * view->invZoom));
     view->UpdateCentreCell();
     view->RefreshView();
-}
-
-namespace {
-
-// The selected marker's structure: its origin cell and footprint.
-struct SelectedStructure {
-    int x = 0, y = 0, level = 0;
-    int width = 1, depth = 1;
-};
-
-bool FindSelectedStructure(SelectedStructure& s) {
-    const int index = TheFinanceWindow().selectedPropertyMarker;
-    const CWorldGrid* grid = SingletonTable.worldGrid;
-    if (!grid || index < 0 || index >= kPropertyMarkerCapacity) return false;
-    const PropertyMarker& m = PropertyMarkerList.entries[std::size_t(index)];
-    if (m.used == 0) return false;
-    s.x = m.x;
-    s.y = m.y;
-    s.level = m.level;
-    GetStructureOrigin(s.x, s.y, s.level);
-    if (s.x < 0 || s.x > kCellLast || s.y < 0 || s.y > kCellLast || s.level < 0 || s.level >= CWorldGrid::kLevels)
-        return false;
-    const CellRecord* cell = grid->CellAt(s.level, s.x, s.y);
-    GetStructureFootprint(cell->direction, cell->category, cell->subtype, s.width, s.depth);
-    return true;
-}
-
-} // namespace
-
-bool GetSelectedObjectScreenRect(int& x, int& y) {
-    x = y = 0;
-    SelectedStructure s;
-    if (!FindSelectedStructure(s)) return false;
-    x = s.x - (s.width - 1) / 2;
-    y = s.y - (s.depth - 1) / 2;
-    return true;
-}
-
-bool GetSelectedStructureMapPixel(int& x, int& y) {
-    x = y = 0;
-    SelectedStructure s;
-    const CMapView* view = SingletonTable.mapView;
-    if (!view || !FindSelectedStructure(s)) return false;
-    const int direction = CurrentViewRotation() & 3;
-    const auto mapPixel = [&](int cx, int cy, int& px, int& py) {
-        int vx = 0, vy = 0;
-        InverseViewTransformTable[std::size_t(direction)](cx, cy, vx, vy);
-        CellToMapPixel(vx, vy, s.level, *view, direction, px, py);
-    };
-    int ax = 0, ay = 0, bx = 0, by = 0;
-    mapPixel(s.x, s.y, ax, ay);
-    mapPixel(s.x - s.width + 1, s.y - s.depth + 1, bx, by);
-    x = int(float(ax + bx) / 2.0f);
-    y = int(float(ay + by) / 2.0f - kSelectedStructureLift);
-    return true;
 }

@@ -38,10 +38,3 @@ void GetMapViewCentre(int& x, int& y);
 // Scrolls the active map view so that (x, y), map pixels at zoom 1, is its
 // centre, clamped to the map; nothing without a map view or zoom.
 void SetMapViewCentre(int x, int y);
-
-// The structure at the finance window's selected property marker
-// (ui/windows/FinanceWindow.h): its centre cell, and its map pixel (the mean of
-// its two corner cells' map pixels, 22.5 higher). False, with (0, 0), when
-// no marker in use is selected or there is no world.
-bool GetSelectedObjectScreenRect(int& x, int& y);
-bool GetSelectedStructureMapPixel(int& x, int& y);

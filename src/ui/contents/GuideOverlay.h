@@ -14,5 +14,7 @@ extern int32_t GuidePage;
 bool GuideAnchorPoint(int window, int anchor, int& ax, int& ay);
 
 // The window's guide markers after its contents; clears the 96 marker
-// controls' drawn marks in any case.
+// controls' drawn marks in any case. Without a page, the markers of the
+// page last named are shown.
 void DrawGuideOverlay(int id);
+void DrawGuideOverlay(int id, int page);

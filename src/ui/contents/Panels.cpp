@@ -2,13 +2,13 @@
 
 #include "sim/GameClock.h"
 #include "text/LanguageText.h"
+#include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowClassTable.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
-#include "ui/windows/ScreenWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,30 +103,33 @@ void DrawWindowFrame(int window, int alpha, int titleStretch) {
     const WindowRecord& w = WindowTable[size_t(window)];
     const int s = std::clamp(w.frameStyle, 0, kFrameStyleCount - 1);
     const int W = w.width, H = w.height;
-    DrawControlInWindow(window, ScreenTitleLefts + s, 0, 0, alpha);
-    DrawControlInWindow(window, ScreenTitleRights + s, W - ControlWidth(ScreenTitleRights), 0, alpha);
-    DrawControlScaledIn(ScreenTitleMiddles + s, window, ControlWidth(ScreenTitleLefts), 0, alpha,
-        Ratio(W + titleStretch - ControlWidth(ScreenTitleLefts) - ControlWidth(ScreenTitleRights),
-            ControlWidth(ScreenTitleMiddles)),
+    DrawControlInWindow(window, kControlFrameTitleLefts + s, 0, 0, alpha);
+    DrawControlInWindow(window, kControlFrameTitleRights + s, W - ControlWidth(kControlFrameTitleRights), 0, alpha);
+    DrawControlScaledIn(kControlFrameTitleMiddles + s, window, ControlWidth(kControlFrameTitleLefts), 0, alpha,
+        Ratio(W + titleStretch - ControlWidth(kControlFrameTitleLefts) - ControlWidth(kControlFrameTitleRights),
+            ControlWidth(kControlFrameTitleMiddles)),
         1.0f);
 
     const int a = DimAlphaBehindFront(alpha, window, kFrameDimPercent);
     int x = 0, y = 0;
     PanelOrigin(window, x, y);
-    DrawFillRect(kWindowBody, float(x + ControlWidth(ScreenLeftEdge)), float(y + ControlHeight(ScreenTitleMiddles)),
-        float(x + W - ControlWidth(ScreenRightEdge) - 1), float(y + H - ControlHeight(ScreenBottomEdge) - 1), a);
+    DrawFillRect(kWindowBody, float(x + ControlWidth(kControlFrameLeftEdge)),
+        float(y + ControlHeight(kControlFrameTitleMiddles)), float(x + W - ControlWidth(kControlFrameRightEdge) - 1),
+        float(y + H - ControlHeight(kControlFrameBottomEdge) - 1), a);
     const float edgeScale =
-        Ratio(H - ControlHeight(ScreenLowerLeftPiece) - ControlHeight(ScreenTitleLefts), ControlHeight(ScreenLeftEdge));
-    DrawControlScaledIn(ScreenLeftEdge, window, 0, ControlHeight(ScreenTitleLefts), a, 1.0f, edgeScale);
-    DrawControlScaledIn(ScreenRightEdge, window, W - ControlWidth(ScreenRightEdge), ControlHeight(ScreenTitleRights), a,
-        1.0f, edgeScale);
-    DrawControlInWindow(window, ScreenLowerLeftPiece, 0, H - ControlHeight(ScreenLowerLeftPiece), a);
-    DrawControlScaledIn(ScreenBottomEdge, window, ControlWidth(ScreenLowerLeftPiece),
-        H - ControlHeight(ScreenLowerLeftPiece), a,
-        Ratio(W - ControlWidth(ScreenLowerRight) - ControlWidth(ScreenLowerLeftPiece), ControlWidth(ScreenBottomEdge)),
+        Ratio(H - ControlHeight(kControlFrameLowerLeftPiece) - ControlHeight(kControlFrameTitleLefts),
+            ControlHeight(kControlFrameLeftEdge));
+    DrawControlScaledIn(kControlFrameLeftEdge, window, 0, ControlHeight(kControlFrameTitleLefts), a, 1.0f, edgeScale);
+    DrawControlScaledIn(kControlFrameRightEdge, window, W - ControlWidth(kControlFrameRightEdge),
+        ControlHeight(kControlFrameTitleRights), a, 1.0f, edgeScale);
+    DrawControlInWindow(window, kControlFrameLowerLeftPiece, 0, H - ControlHeight(kControlFrameLowerLeftPiece), a);
+    DrawControlScaledIn(kControlFrameBottomEdge, window, ControlWidth(kControlFrameLowerLeftPiece),
+        H - ControlHeight(kControlFrameLowerLeftPiece), a,
+        Ratio(W - ControlWidth(kControlFrameLowerRight) - ControlWidth(kControlFrameLowerLeftPiece),
+            ControlWidth(kControlFrameBottomEdge)),
         1.0f);
-    DrawControlInWindow(window, w.maxWidth != 0 ? ScreenLowerRightResizable : ScreenLowerRight,
-        W - ControlWidth(ScreenLowerRight), H - ControlHeight(ScreenLowerRight), a);
+    DrawControlInWindow(window, w.maxWidth != 0 ? kControlFrameLowerRightResizable : kControlFrameLowerRight,
+        W - ControlWidth(kControlFrameLowerRight), H - ControlHeight(kControlFrameLowerRight), a);
 }
 
 void DrawTitledPanel(int x, int corners, int window, int y, int width, int height, int titleText, int alpha) {
@@ -134,7 +137,8 @@ void DrawTitledPanel(int x, int corners, int window, int y, int width, int heigh
     PanelOrigin(window, ox, oy);
     const int X = ox + x, Y = oy + y;
     DrawFillRect(kPanelWhite, float(X + 1), float(Y + 1), float(X + width - 2), float(Y + height - 2), alpha);
-    Corners(ScreenUpperCorners, ScreenUpperCorners, window, corners, x, y, width, y + height - kCornerSize, alpha);
+    Corners(kControlFrameUpperCorners, kControlFrameUpperCorners, window, corners, x, y, width,
+        y + height - kCornerSize, alpha);
     const std::uint32_t border = FrameStyleColour(window, kBorderColour);
     const auto cut = [&](int flag) { return (corners & flag) ? kCornerCut : 0; };
     DrawLine(border, alpha, X + cut(kCornerUpperLeft), Y, X + width - cut(kCornerUpperRight), Y);
@@ -163,8 +167,8 @@ void DrawRowPanel(int window, int x, int y, int width, int rows, int firstText, 
         const int lineY = Y + extraHeader + kPanelRowHeight * row;
         DrawLine(FrameStyleColour(window, kSeparatorColour), alpha, X, lineY, X + width, lineY);
     }
-    const int lower = (rows == 1 ? ScreenUpperCorners : ScreenLowerCorners) + style;
-    Corners(ScreenUpperCorners + style, lower, window, corners, x, y, width,
+    const int lower = (rows == 1 ? kControlFrameUpperCorners : kControlFrameLowerCorners) + style;
+    Corners(kControlFrameUpperCorners + style, lower, window, corners, x, y, width,
         y + extraHeader + kPanelRowHeight * rows + extraBody - (kCornerSize - 1), alpha);
     if (firstText < 0) return;
     for (int row = 0; row < rows; ++row)
@@ -185,7 +189,8 @@ void DrawLegendPanel(int window, int x, int y, int width, int height, int alpha,
     DrawLine(kLegendBorder, alpha, X, Y + 2, X, Y + height - 2);
     DrawLine(kLegendBorder, alpha, X + width - 1, Y + 2, X + width - 1, Y + height - 2);
     DrawFillRect(kPanelWhite, float(X + 1), float(Y + 1), float(X + width - 2), float(Y + height - 1), alpha);
-    Corners(ScreenUpperCorners, ScreenLowerCorners, window, corners, x, y, width, y + height - kCornerSize, alpha);
+    Corners(kControlFrameUpperCorners, kControlFrameLowerCorners, window, corners, x, y, width,
+        y + height - kCornerSize, alpha);
     for (size_t i = 0; i < kLegendColours.size(); ++i) {
         const int top = Y + kLegendFirstSquareY + kLegendSquareStep * int(i);
         DrawFillRect(kLegendColours[i], float(X + 9), float(top), float(X + 9 + kLegendSquareSize - 1),

@@ -8,7 +8,6 @@
 #include "ui/contents/IconCaches.h"
 #include "gfx/UiPictures.h"
 #include "ui/contents/WindowContents.h"
-#include "ui/windows/GameMenuWindow.h"
 
 #include <algorithm>
 #include <memory>
@@ -39,7 +38,6 @@ void ResetUiCaches() {
     }
     ClearNoticeQueue();
     ClearMessageQueue();
-    UpdateFileListRowCount();
 }
 
 void ReleaseAllUiTextures() {
@@ -56,13 +54,7 @@ void ReleaseAllUiTextures() {
     list.pageSize = 0;
 }
 
-void UpdateFileListRowCount() {
-    // An empty or missing folder is a list of no files: the four empty cards.
-    (void)GetNewGameList().Scan(kNewGamePage);
-    CGameMenuWindow& menu = TheGameMenuWindow();
-    menu.fileListRows = std::max(GetNewGameList().GetEntryCount(), kFileListMinRows);
-    menu.fileListScrollHeight = menu.fileListRows * kFileListRowHeight;
-}
+void RescanNewGameList() { (void)GetNewGameList().Scan(kNewGamePage); }
 
 const FileListEntry& GetNewGameEntry(int index) { return GetNewGameList().GetEntry(index); }
 

@@ -4,26 +4,25 @@
 // window layer's start (on the loading thread, each time the world is
 // built) brings them to their start state; the engine's teardown (before a
 // device reset and at exit) releases them all, so that none outlives the
-// device. Also the new-game file list's row count, which it sets.
+// device. Also the rescan of the new-game list.
 #include <cstdint>
 
 class FileListEntry;
 
-// The file list's rows (the new-game files, at least 4) and its scroll
-// height in pixels (rows × 128) are the game menu family's
-// (ui/windows/GameMenuWindow.h).
+// The file list's rows: the new-game files, at least 4, each 128 pixels
+// high.
 inline constexpr int kFileListMinRows = 4;
 inline constexpr int kFileListRowHeight = 128;
 
 // The start state of every picture: sizes 0, pictures 0-188 loaded (the
 // files decoded on a work pool), the icon caches reset, the faces loaded,
-// the notice and message queues emptied, the new-game list rescanned.
+// the notice and message queues emptied.
 void ResetUiCaches();
 // Releases every picture, icon and thumbnail texture and empties the
 // new-game list.
 void ReleaseAllUiTextures();
-// Rescans the new-game list and sets the file list's rows.
-void UpdateFileListRowCount();
+// Scans the new-game folder again (the first page of thumbnails).
+void RescanNewGameList();
 // The new-game list's entry at the index; an empty entry (id −1, no
 // thumbnail) outside the list.
 const FileListEntry& GetNewGameEntry(int index);

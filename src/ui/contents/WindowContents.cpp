@@ -8,8 +8,6 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/MainBar.h"
 #include "ui/contents/PickLists.h"
-#include "ui/contents/SystemMenu.h"
-#include "ui/contents/TitleWindow.h"
 #include "ui/contents/ValueFormats.h"
 
 #include <algorithm>
@@ -20,5 +18,7 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     DigitGroupSize = OptionLevel(OptionId::DigitGrouping);
     if (!IsWindowOpen(WindowMainBar)) ResetMainBarLayout();
     if (!IsWindowId(id)) return 1;
-    return WindowObject(id).Paint(id, x, y, alpha, scale);
+    CWindowClass& family = WindowObject(id);
+    family.BeforePaint(id);
+    return family.Paint(id, x, y, alpha, scale);
 }

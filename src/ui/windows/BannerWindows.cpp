@@ -1,7 +1,7 @@
 #include "ui/windows/BannerWindows.h"
 
 #include "ui/CommandDispatch.h"
-#include "ui/contents/Banners.h"
+#include "ui/windows/BannerWindowsQuestions.h"
 
 namespace {
 
@@ -18,16 +18,6 @@ void BannerFrameCommands(CWindowLayer*, int& id) {
 
 } // namespace
 
-int CBannerWindows::Paint(int id, int x, int y, int alpha, float scale) {
-    if (id == WindowCashBanner)
-        DrawAchievementBanner(x, y, alpha);
-    else if (id == WindowFinalBanner)
-        DrawEndingBanner(x, y, alpha);
-    else
-        DrawLogoWindow(x, y, alpha, scale);
-    return 1;
-}
-
 // The two banners open and close behind a modal dialog; the label panel
 // does not.
 bool CBannerWindows::OpensBehindModal(int id) const { return id != WindowLabelPanel; }
@@ -40,3 +30,9 @@ CBannerWindows& TheBannerWindows() {
 }
 
 void RegisterBannerCommands() { AddCommandHandler(CommandStage::Global, &BannerFrameCommands); }
+
+void RequestBannerSkip() { TheBannerWindows().skipRequest = 1; }
+
+bool BannerSkipRequested() { return TheBannerWindows().skipRequest != 0; }
+
+void ClearBannerSkipRequest() { TheBannerWindows().skipRequest = 0; }

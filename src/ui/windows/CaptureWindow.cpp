@@ -124,7 +124,6 @@ void Draw(const CaptureLayout& l, int x, int y, int alpha) {
     Control(l.first + 1).y = height - 27;
     Control(l.first + 2).x = width - 57;
     Control(l.first + 3).x = width - 35;
-    GuidePage = kGuidePageOfCapture;
 
     ClearWindowControlsDrawn(l.window);
     DrawWindowFrame(l.window, alpha);
@@ -221,9 +220,16 @@ constexpr AspectGrip kAspectGrips[] = {
 
 int CCaptureWindow::Paint(int id, int x, int y, int alpha, float) {
     using namespace kv_capture_window;
+    bool drawn = false;
     for (const CaptureLayout& l : kLayouts)
-        if (l.window == id) Draw(l, x, y, alpha);
-    DrawGuideOverlay(id);
+        if (l.window == id) {
+            Draw(l, x, y, alpha);
+            drawn = true;
+        }
+    if (drawn)
+        DrawGuideOverlay(id, kGuidePageOfCapture);
+    else
+        DrawGuideOverlay(id);
     return 1;
 }
 

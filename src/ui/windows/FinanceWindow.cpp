@@ -17,8 +17,7 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/Easing.h"
 #include "ui/contents/GuideOverlay.h"
-#include "ui/contents/MoneyPopUps.h"
-#include "ui/contents/StocksWindow.h"
+#include "ui/windows/FinanceWindowQuestions.h"
 #include "world/CellRules.h"
 #include "world/WorldGrid.h"
 
@@ -31,7 +30,6 @@
 namespace kv_finance_window {
 namespace {
 
-enum FinancePage : int { kStockPage = 0, kLoanPage = 1, kPropertyPage = 2 };
 // The controls the wheel scrolls the page's list over.
 constexpr int kFirstWheelControl = FinanceBody, kLastWheelControl = FinanceLocate;
 constexpr int kLastGroup = FinanceFirstGroup + kPropertyGroupCount - 1;
@@ -69,9 +67,9 @@ bool PageTabCommand(int id) {
         NoticeId notice;
     };
     static constexpr Tab kTabs[] = {
-        {FinanceStockTab, kStockPage, notice::kStockPage},
-        {FinanceLoanTab, kLoanPage, notice::kLoanPage},
-        {FinancePropertyTab, kPropertyPage, notice::kPropertyPage},
+        {FinanceStockTab, FinanceStockPage, notice::kStockPage},
+        {FinanceLoanTab, FinanceLoanPage, notice::kLoanPage},
+        {FinancePropertyTab, FinancePropertyPage, notice::kPropertyPage},
     };
     for (const Tab& tab : kTabs) {
         if (id != tab.control) continue;
@@ -190,9 +188,9 @@ void WindowCommands(CWindowLayer* layer, CFinanceWindow& w, int id) {
         return;
     }
     switch (WindowTable[WindowFinance].page) {
-    case kStockPage: StockPageCommands(layer, w.choices, id); break;
-    case kLoanPage: LoanPageCommands(layer, w.choices, id); break;
-    case kPropertyPage: PropertyPageCommands(layer, w, id); break;
+    case FinanceStockPage: StockPageCommands(layer, w.choices, id); break;
+    case FinanceLoanPage: LoanPageCommands(layer, w.choices, id); break;
+    case FinancePropertyPage: PropertyPageCommands(layer, w, id); break;
     default: break;
     }
 }
@@ -202,12 +200,12 @@ void WindowCommands(CWindowLayer* layer, CFinanceWindow& w, int id) {
 
 int CFinanceWindow::Paint(int id, int x, int y, int alpha, float) {
     if (id == WindowShareQuantityList) {
-        DrawShareQuantityList(x, y, alpha);
+        PaintShareQuantityList(x, y, alpha);
     } else if (id == WindowLoanAmountList) {
-        DrawLoanAmountList(x, y, alpha);
+        PaintLoanAmountList(x, y, alpha);
     } else {
-        DrawStocksWindow(x, y, alpha);
-        DrawGuideOverlay(id);
+        PaintWindow(x, y, alpha);
+        DrawGuideOverlay(id, FinanceGuidePage(WindowTable[WindowFinance].page, choices.tradeMode));
     }
     return 1;
 }
@@ -234,9 +232,9 @@ void CFinanceWindow::OnWheel(CWindowLayer*, int id, int& command) {
     if (id != WindowFinance) return;
     if (PageTabCommand(command) || !InRange(command, kFirstWheelControl, kLastWheelControl)) return;
     switch (WindowTable[WindowFinance].page) {
-    case kStockPage: ScrollListByWheel(ListId::StockList, command); break;
-    case kLoanPage: ScrollListByWheel(ListId::LoanList, command); break;
-    case kPropertyPage: ScrollListByWheel(ListId::PropertyList, command); break;
+    case FinanceStockPage: ScrollListByWheel(ListId::StockList, command); break;
+    case FinanceLoanPage: ScrollListByWheel(ListId::LoanList, command); break;
+    case FinancePropertyPage: ScrollListByWheel(ListId::PropertyList, command); break;
     default: break;
     }
 }
@@ -305,5 +303,75 @@ bool BorrowLoan() {
     }
     (void)AddToCash(amount);
     SetBalanceEntryB(GetPaymentRecordsTotal());
+    return true;
+}
+
+bool FinancePageShowsProperties() { return WindowTable[WindowFinance].page == FinancePropertyPage; }
+
+int SelectedPropertyMarker() { return TheFinanceWindow().selectedPropertyMarker; }
+
+void SelectPropertyMarker(int marker) { TheFinanceWindow().selectedPropertyMarker = marker; }
+
+namespace kv_finance_window {
+namespace {
+
+// The map pixel of a selected structure is this far above its cells' mean.
+constexpr float kSelectedStructureLift = 22.5f;
+// The last cell of the map on either axis.
+constexpr int kMapCellLast = 255;
+
+// The selected marker's structure: its origin cell and footprint.
+struct SelectedStructure {
+    int x = 0, y = 0, level = 0;
+    int width = 1, depth = 1;
+};
+
+bool FindSelectedStructure(SelectedStructure& s) {
+    const int index = TheFinanceWindow().selectedPropertyMarker;
+    const CWorldGrid* grid = SingletonTable.worldGrid;
+    if (!grid || index < 0 || index >= kPropertyMarkerCapacity) return false;
+    const PropertyMarker& m = PropertyMarkerList.entries[std::size_t(index)];
+    if (m.used == 0) return false;
+    s.x = m.x;
+    s.y = m.y;
+    s.level = m.level;
+    GetStructureOrigin(s.x, s.y, s.level);
+    if (s.x < 0 || s.x > kMapCellLast || s.y < 0 || s.y > kMapCellLast || s.level < 0 || s.level >= CWorldGrid::kLevels)
+        return false;
+    const CellRecord* cell = grid->CellAt(s.level, s.x, s.y);
+    GetStructureFootprint(cell->direction, cell->category, cell->subtype, s.width, s.depth);
+    return true;
+}
+
+} // namespace
+} // namespace kv_finance_window
+
+bool GetSelectedObjectScreenRect(int& x, int& y) {
+    using namespace kv_finance_window;
+    x = y = 0;
+    SelectedStructure s;
+    if (!FindSelectedStructure(s)) return false;
+    x = s.x - (s.width - 1) / 2;
+    y = s.y - (s.depth - 1) / 2;
+    return true;
+}
+
+bool GetSelectedStructureMapPixel(int& x, int& y) {
+    using namespace kv_finance_window;
+    x = y = 0;
+    SelectedStructure s;
+    const CMapView* view = SingletonTable.mapView;
+    if (!view || !FindSelectedStructure(s)) return false;
+    const int direction = CurrentViewRotation() & 3;
+    const auto mapPixel = [&](int cx, int cy, int& px, int& py) {
+        int vx = 0, vy = 0;
+        InverseViewTransformTable[std::size_t(direction)](cx, cy, vx, vy);
+        CellToMapPixel(vx, vy, s.level, *view, direction, px, py);
+    };
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    mapPixel(s.x, s.y, ax, ay);
+    mapPixel(s.x - s.width + 1, s.y - s.depth + 1, bx, by);
+    x = int(float(ax + bx) / 2.0f);
+    y = int(float(ay + by) / 2.0f - kSelectedStructureLift);
     return true;
 }

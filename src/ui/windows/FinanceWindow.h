@@ -2,9 +2,14 @@
 // The finance family: the finance window (92) in its three pages (trading
 // stocks, borrowing, the company's properties) and its two amount pop-ups
 // (138 the share quantity list, 139 the loan amount list). The class owns
-// the family's controls, their descriptors, the painter's entry, the
-// commands, the open effect, the hit rules and the choices the commands
-// make, which the window block saves.
+// the family's controls, their descriptors, the painters
+// (FinanceWindowPaint.cpp), the commands, the open effect, the hit rules and
+// the choices the commands make, which the window block saves.
+//
+// Each page has a detail column on the left (a name row, a chart and a row
+// panel of values), action buttons below it and a 13-row list at the right.
+// The painters only read: the books, the market, the payments and the
+// properties are left as they are.
 //
 // Trades, loans and property sales book through the payments and the
 // company accounts, which refuse what they cannot do.
@@ -13,6 +18,7 @@
 #include "sim/Notices.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/FinanceWindowQuestions.h"
 #include "ui/windows/WindowClass.h"
 
 #include <array>
@@ -73,6 +79,9 @@ inline constexpr NoticeId kLoanAboveLimit{NoticeGroup::Loans, 4};
 inline constexpr NoticeId kNoPaymentSlot{NoticeGroup::Loans, 5};
 } // namespace notice
 
+// The window's pages.
+enum FinancePage : int { FinanceStockPage = 0, FinanceLoanPage = 1, FinancePropertyPage = 2 };
+
 // What the window's commands choose and enter; the painters read it.
 struct FinanceWindowChoices {
     std::int32_t tradeMode = 0; // 0 buy, 1 sell
@@ -117,10 +126,52 @@ public:
     // The property marker the property page and the map selection chose
     // (-1 none).
     std::int32_t selectedPropertyMarker = -1;
+
+private:
+    // The painters: the window's page, and the two pop-ups, which size and
+    // draw their rows and a black outline; they leave the controls' drawn
+    // marks of earlier frames alone and have no frame, veil or guide.
+    void PaintWindow(int x, int y, int alpha) const;
+    void PaintShareQuantityList(int x, int y, int alpha) const;
+    void PaintLoanAmountList(int x, int y, int alpha) const;
 };
 
 // The layer's finance object.
 CFinanceWindow& TheFinanceWindow();
+
+// The guide page of the finance window's page (0 to 2) and trade mode.
+int FinanceGuidePage(int page, int tradeMode);
+
+// price x quantity when it fits in 64 bits (false otherwise: the window
+// shows "-").
+[[nodiscard]] bool StockTradeAmount(std::int32_t price, std::int64_t quantity, std::int64_t& amount);
+// The cost or proceeds and the commission the trade panel shows for a
+// stock; shown is false (the rows show "-") in sell mode without shares, in
+// a mode other than buy and sell, and when the amount does not fit.
+struct StockRecord;
+struct StockTradeFigures {
+    bool shown = false;
+    std::int64_t amount = 0;
+    std::int64_t commission = 0;
+};
+StockTradeFigures ComputeStockTrade(const StockRecord& stock, int mode, std::int64_t quantity);
+// The map sector of a cell: "A1" for (0, 0), a letter per 32 columns of x
+// and a digit per 32 rows of y.
+void MapSectorText(int x, int y, char16_t (&out)[3]);
+
+// The share quantity list (138) has one row per million shares, cut at the
+// shares held in sell mode; the loan amount list (139) the ten fixed loan
+// amounts.
+inline constexpr int kShareQuantityRows = 10;
+inline constexpr std::int64_t kShareQuantityStep = 1'000'000;
+// The loan amounts the pop-up offers, one per row 1628 to 1637.
+inline constexpr std::array<std::int64_t, 10> kLoanAmounts = {100'000'000, 200'000'000, 500'000'000, 1'000'000'000,
+    2'000'000'000, 5'000'000'000, 10'000'000'000, 20'000'000'000, 50'000'000'000, 100'000'000'000};
+
+// The rows the share quantity list shows: all ten in buy mode; in sell mode
+// the rows up to the shares held of the selected stock (none for a stock
+// index outside the market or another trade mode).
+int ShareQuantityRowCount();
 
 // The family's control descriptors, in the control table's order: the
 // window's, then the pop-ups' (laid out among the other pop-ups).

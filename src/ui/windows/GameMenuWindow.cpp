@@ -15,10 +15,12 @@
 #include "ui/WindowLayer.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
-#include "ui/contents/FileList.h"
-#include "ui/contents/GameMenu.h"
+#include "ui/NewGameList.h"
 #include "ui/contents/UiTextures.h"
-#include "ui/windows/TitleWindow.h"
+#include "ui/windows/GameMenuWindowQuestions.h"
+#include "ui/windows/TitleWindowQuestions.h"
+
+#include <algorithm>
 
 #include <array>
 
@@ -106,10 +108,13 @@ void MenuCommand(CWindowLayer* layer, int id) {
     case GameMenuOpen: {
         GameFileCommands* files = CurrentGameFiles();
         // The dialog checks the chosen file; the title window's flow loads
-        // it from TheTitleWindow().savedGameToLoad and starts the session.
-        const int opened = files && MayLeaveGame(&GameFileCommands::OfferSaveBeforeOpen)
-            ? files->ChooseGameToOpen(&TheTitleWindow().savedGameToLoad)
-            : 0;
+        // it from the saved game to load and starts the session.
+        int opened = 0;
+        if (files && MayLeaveGame(&GameFileCommands::OfferSaveBeforeOpen)) {
+            std::string path = SavedGameToLoad();
+            opened = files->ChooseGameToOpen(&path);
+            SetSavedGameToLoad(std::move(path));
+        }
         if (opened != 0) BeginSessionTransition();
         transitionCloses = opened != 0;
         Selection() = 0;
@@ -149,13 +154,13 @@ void MenuCommand(CWindowLayer* layer, int id) {
 void FileListCommand(CWindowLayer* layer, int id) {
     if (id >= FileListFirstCard && id <= FileListLastCard) {
         const int scroll = UiControlTable[FileListThumb].scrollPos;
-        TheTitleWindow().chosenNewGameEntry = scroll / kFileListRowHeight + (id - FileListFirstCard);
+        ChooseNewGameEntry(scroll / kFileListRowHeight + (id - FileListFirstCard));
         return;
     }
     switch (id) {
     case FileListClose: CloseWindowIfOpen(layer, WindowFileList); break;
     case FileListStart:
-        if (SelectNewGameEntry(TheTitleWindow().chosenNewGameEntry) == 0) break;
+        if (SelectNewGameEntry(ChosenNewGameEntry()) == 0) break;
         CloseWindowIfOpen(layer, WindowFileList);
         CloseWindowIfOpen(layer, WindowGameMenu);
         SessionTransitionRequest = 1;
@@ -182,9 +187,9 @@ void RegisterGameMenuCommands() { AddCommandHandler(CommandStage::FrontDialogCli
 
 int CGameMenuWindow::Paint(int id, int x, int y, int alpha, float) {
     if (id == WindowGameMenu)
-        DrawGameMenu(x, y, alpha);
+        PaintMenu(alpha);
     else
-        DrawFileList(x, y, alpha);
+        PaintFileList(x, y, alpha);
     return 1;
 }
 
@@ -217,4 +222,16 @@ WindowHitRules CGameMenuWindow::HitRules() const {
 CGameMenuWindow& TheGameMenuWindow() {
     static CGameMenuWindow window;
     return window;
+}
+
+void ClearGameMenuSelection() { TheGameMenuWindow().selection = 0; }
+
+int FileListScrollHeight() { return TheGameMenuWindow().fileListScrollHeight; }
+
+void UpdateFileListRowCount() {
+    // An empty or missing folder is a list of no files: the four empty cards.
+    RescanNewGameList();
+    CGameMenuWindow& menu = TheGameMenuWindow();
+    menu.fileListRows = std::max(GetNewGameList().GetEntryCount(), kFileListMinRows);
+    menu.fileListScrollHeight = menu.fileListRows * kFileListRowHeight;
 }

@@ -6,7 +6,7 @@
 // progress), it opens at that row, its start button closes both and asks
 // the title window for a new game, and the menu's highlighted row is
 // cleared by every close of a window. The class owns both windows' controls,
-// their descriptors, the painter's entry, the list's wheel and open effect,
+// their descriptors, the painters, the list's wheel and open effect,
 // the hit rules and the menu's highlighted row.
 //
 // The commands of both run from a front-dialog handler the family registers
@@ -24,6 +24,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // The family's controls, at their ids in the control table (shortcut, item,
 // guide and layout data refer to them by these numbers).
@@ -74,6 +75,11 @@ public:
     // height in pixels (rows × 128), set when the new-game list is scanned.
     std::int32_t fileListRows = kFileListMinRows;
     std::int32_t fileListScrollHeight = kFileListMinRows * kFileListRowHeight;
+
+private:
+    // The painters (GameMenuWindowPaint.cpp).
+    void PaintMenu(int alpha) const;
+    void PaintFileList(int x, int y, int alpha) const;
 };
 
 // The layer's game menu object.
@@ -141,3 +147,38 @@ constexpr std::array<ControlDescriptor, 4 + kCards> BuildFileListControls() {
 
 inline constexpr auto kGameMenuControls = game_menu_layout::BuildMenuControls();
 inline constexpr auto kFileListControls = game_menu_layout::BuildFileListControls();
+
+// The game menu: a column of entries (controls 728 to 738) whose
+// availability follows whether a game runs, the top-level state and option
+// 87. What an entry does is the family's commands'.
+inline constexpr int kGameMenuEntries = game_menu_layout::kMenuRows;
+// Entries shown (controls 730 to 733 and 735 to 738).
+extern const std::array<int32_t, kGameMenuEntries> GameMenuEntryShown;
+// 1 when the entry (control 728 + i) can be used in the current state.
+bool GameMenuEntryEnabled(int control, bool running, int gameState, bool option87);
+
+// The file list: the shipped new-game files as a column of 128-pixel cards
+// (thumbnail, title, second line, comment) that scrolls by pixels inside
+// the list area; the selected card stays pressed.
+inline constexpr int kFileListVisibleHeight = 384;
+inline constexpr int kFileListCards = 4;
+// The first shown entry and the top of its card (relative to the list's
+// top) for a pixel scroll.
+struct FileListView {
+    int firstEntry = 0;
+    int firstCardTop = 0;
+};
+FileListView FileListViewAt(int pixelScroll);
+// The pixel scroll kept between 0 and the list's height less the visible
+// 384 pixels.
+int ClampFileListScroll(int pixelScroll);
+
+// Line 0 (the title), 1 (the second line) or 2 (the comment) of a shipped
+// scenario's card in the chosen language, for a game whose name is the
+// scenario's: the file carries the Japanese texts, which the scenario lookup
+// matches by name. Null for any other game, and for a line the language
+// lacks (the caller shows the file's own text).
+[[nodiscard]] const char16_t* ShippedScenarioText(std::string_view gameName, int line);
+// The railway company's name of a shipped scenario in the chosen language,
+// for a game whose name is the scenario's; null as above.
+[[nodiscard]] const char16_t* ShippedScenarioCompany(std::string_view gameName);

@@ -17,10 +17,8 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
-#include "ui/contents/GuideOverlay.h"
-#include "ui/contents/OptionsWindow.h"
-#include "ui/contents/SystemMenu.h"
-#include "ui/windows/SystemMenuWindow.h"
+#include "ui/windows/OptionsWindowQuestions.h"
+#include "ui/windows/SystemMenuWindowQuestions.h"
 #include "ui/windows/TrainListWindow.h"
 #include "world/LandMinimap.h"
 
@@ -165,15 +163,6 @@ void OptionsGlobalCommands(CWindowLayer* layer, int& id) {
 
 void RegisterOptionsGlobalCommands() { AddCommandHandler(CommandStage::Global, &OptionsGlobalCommands); }
 
-int COptionsWindow::Paint(int id, int x, int y, int alpha, float) {
-    if (id == WindowShortcutEditor)
-        DrawShortcutEditor(x, y, alpha, shortcutRow);
-    else
-        DrawOptionsWindow(x, y, alpha);
-    DrawGuideOverlay(id);
-    return 1;
-}
-
 void COptionsWindow::OnCommand(CWindowLayer* layer, int id, int& command) {
     using namespace kv_options_window;
     if (command <= 0) return;
@@ -192,7 +181,7 @@ void COptionsWindow::OnWheel(CWindowLayer*, int id, int& command) {
 
 void COptionsWindow::OnClose(CWindowLayer*, int id) {
     if (id != WindowShortcutEditor) return;
-    TheSystemMenuWindow().selection = 0;
+    ClearSystemMenuSelection();
     // The editor opens again with no row waiting for a key.
     shortcutRow = 0;
 }
@@ -216,3 +205,11 @@ COptionsWindow& TheOptionsWindow() {
     static COptionsWindow window;
     return window;
 }
+
+int ShortcutRowWaitingForKey() { return TheOptionsWindow().shortcutRow; }
+
+void EndShortcutKeyWait() { TheOptionsWindow().shortcutRow = 0; }
+
+void ResetOptionRowTextColour() { TheOptionsWindow().rowTextColour = kOptionRowTextColour; }
+
+std::uint32_t OptionRowTextColour() { return TheOptionsWindow().rowTextColour; }

@@ -9,18 +9,20 @@
 // stage, whatever window is in front. The editor chooses the row a
 // captured key is bound to (the dispatcher's key capture reads it) and
 // puts back one of the two built-in key sets. The class owns the two
-// windows' controls, their descriptors, the painter's entry, the commands,
+// windows' controls, their descriptors, the painters (OptionsWindowPaint.cpp), the commands,
 // the close effect, the hit rules and the editor's chosen row.
 //
 // Main thread only.
 #include "core/OptionTable.h"
 #include "ui/ControlLayout.h"
+#include "ui/ShortcutKeys.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/WindowClass.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The family's controls, at their ids in the control table (shortcut, item,
 // guide and layout data refer to them by these numbers).
@@ -75,6 +77,35 @@ public:
 
 // The layer's options object.
 COptionsWindow& TheOptionsWindow();
+
+// The options window lists every option in two columns of 50 entries, 14
+// rows of each shown from the scroll index (0 to 36). The row order and
+// each row's kind come from OptionIndexTable, the switch values and
+// dependencies from the option table; the rows' controls are placed where
+// they are drawn each frame, and only selectable rows are hittable.
+inline constexpr int kOptionColumnEntries = 50;
+inline constexpr int kOptionVisibleRows = 14;
+inline constexpr int kOptionListLastScroll = kOptionColumnEntries - kOptionVisibleRows;
+
+// The shortcut editor's list entries: the record shown and its kind; 14
+// rows shown.
+inline constexpr std::int8_t kShortcutRowShown = 1;
+inline constexpr std::int8_t kShortcutRowFaded = 0;
+inline constexpr std::int8_t kShortcutRowEmpty = -1;
+struct ShortcutListEntry {
+    std::int8_t record = 0;
+    std::int8_t kind = kShortcutRowShown;
+};
+inline constexpr int kShortcutListEntries = 90;
+inline constexpr int kShortcutVisibleRows = 14;
+// The list scrolls over entries 0 to 61.
+inline constexpr int kShortcutListLastScroll = 48;
+extern const std::array<ShortcutListEntry, kShortcutListEntries> ShortcutListOrder;
+
+// The text of a key binding: the key's name; with left Shift on a character
+// key its shifted name; otherwise "modifier+key". keypad tells whether the
+// key is a keypad key. A code without a name gives an empty name.
+std::u16string ShortcutKeyText(const KeyCombination& keys, bool& keypad);
 
 // The command of options-window row `row` (0 to 99; the defaults button is
 // row 100), without the apply and save that follow it.

@@ -7,9 +7,8 @@
 #include "ui/MenuCommands.h"
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowOpen.h"
-#include "ui/contents/GuideOverlay.h"
-#include "ui/contents/PlayListWindow.h"
-#include "ui/windows/SystemMenuWindow.h"
+#include "ui/windows/PlaylistWindowQuestions.h"
+#include "ui/windows/SystemMenuWindowQuestions.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -67,12 +66,6 @@ void PrepareRows() {
 } // namespace
 } // namespace kv_playlist_window
 
-int CPlaylistWindow::Paint(int id, int x, int y, int alpha, float) {
-    DrawPlayListWindow(x, y, alpha);
-    DrawGuideOverlay(id);
-    return 1;
-}
-
 void CPlaylistWindow::OnCommand(CWindowLayer* layer, int, int& command) {
     using namespace kv_playlist_window;
     const int id = command;
@@ -103,7 +96,7 @@ void CPlaylistWindow::OnWheel(CWindowLayer*, int, int& command) {
 
 void CPlaylistWindow::OnOpen(CWindowLayer*, int) { kv_playlist_window::PrepareRows(); }
 
-void CPlaylistWindow::OnClose(CWindowLayer*, int) { TheSystemMenuWindow().selection = 0; }
+void CPlaylistWindow::OnClose(CWindowLayer*, int) { ClearSystemMenuSelection(); }
 
 namespace kv_playlist_window {
 // The family's guide buttons.
@@ -123,7 +116,6 @@ WindowHitRules CPlaylistWindow::HitRules() const {
 void CPlaylistWindow::ResetState() {
     rows = PlaylistWindowRecord{};
     playingRow = -1;
-    layout = PlaylistLayoutRecord{};
 }
 
 CPlaylistWindow& ThePlaylistWindow() {
@@ -163,3 +155,19 @@ void SkipPlaylistTrack(bool back) {
     ScrollPlaylistToCurrentTrack();
     if (list->MayTakeOver() == 0) list->Start();
 }
+
+int PlaylistRowCount() { return ThePlaylistWindow().rows.rowCount; }
+
+int PlaylistVisibleRows() { return ThePlaylistWindow().rows.visibleRows; }
+
+int PlaylistAnchorRow() { return ThePlaylistWindow().rows.currentRow; }
+
+void SetPlaylistAnchorRow(int row) { ThePlaylistWindow().rows.currentRow = row; }
+
+bool PlaylistSlotSelected(int slot) { return ThePlaylistWindow().rows.selected[std::size_t(slot)] != 0; }
+
+void SetPlaylistSlotSelected(int slot, bool selected) {
+    ThePlaylistWindow().rows.selected[std::size_t(slot)] = selected ? 1 : 0;
+}
+
+void SetPlaylistPlayingRow(std::int32_t row) { ThePlaylistWindow().playingRow = row; }

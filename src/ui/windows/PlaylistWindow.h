@@ -2,10 +2,11 @@
 // The play list family: the play list window (103), the music play list as
 // numbered rows with their play marks, the stop and skip buttons and the
 // list's repeat and on switches. The class owns the window's controls, their
-// descriptors, the painter's entry, the commands, the open and close
-// effects, the hit rules and the window's rows: their count, the selected
-// rows and the anchor (which the play list itself moves as it plays on,
-// through the layer's links), and the painter's layout of the frame.
+// descriptors, the painter (PlaylistWindowPaint.cpp), the commands, the
+// open and close effects, the hit rules and the window's rows: their count,
+// the selected rows and the anchor (which the play list itself moves as it
+// plays on, through the layer's links), brought up to the play list and the
+// window's size before each paint.
 //
 // Main thread only.
 #include "ui/ControlLayout.h"
@@ -27,8 +28,10 @@ enum PlaylistControl : int {
     PlaylistThumb = 1441,
     PlaylistFirstFlag = 1442, // + visible row: the row's play mark
     PlaylistFirstRow = 1467,  // + visible row: the row itself
-    PlaylistSkip = 1492,      // a right click goes back; its icon is 1493
-    PlaylistStop = 1494,      // its icon is 1495
+    PlaylistSkip = 1492,      // a right click goes back
+    PlaylistSkipIcon = 1493,
+    PlaylistStop = 1494,
+    PlaylistStopIcon = 1495,
     PlaylistRepeat = 1496,
     PlaylistPlayMarker = 1497,
     PlaylistOn = 1498,
@@ -51,17 +54,9 @@ struct PlaylistWindowRecord {
     std::array<std::uint8_t, kPlaylistMaxRows> selected{};
 };
 
-// What the painter stores each frame for the scroll bar and the commands:
-// the list's bottom, the scroll span and the slot being played (-1 none),
-// kept even while that slot is scrolled out of view.
-struct PlaylistLayoutRecord {
-    int listBottom = 0;
-    int scrollSpan = 0;
-    int playingSlot = -1;
-};
-
 class CPlaylistWindow final : public CWindowClass {
 public:
+    void BeforePaint(int id) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
@@ -73,11 +68,30 @@ public:
     PlaylistWindowRecord rows;
     // The list's playing row when the window last scrolled to it (-1 none).
     std::int32_t playingRow = -1;
-    PlaylistLayoutRecord layout;
 };
 
 // The layer's play list object.
 CPlaylistWindow& ThePlaylistWindow();
+
+// The window shows the music play list as numbered slots (number, track
+// title, the slot's mark, the play marker on the slot being played), as
+// many rows as the window's height gives, faded, veiled and not clickable
+// while the play list option is off.
+//
+// A row per 19 pixels of height above 231, from 7 rows; never more rows
+// than the window has row controls (25), nor fewer than 7, whatever height
+// a saved window block brings.
+inline constexpr int kPlaylistBaseHeightPx = 231;
+inline constexpr int kPlaylistRowStep = 19;
+inline constexpr int kPlaylistFewestRows = 7;
+inline constexpr int kPlaylistMostRows = kPlaylistVisibleRowCount;
+int PlaylistRowsForHeight(int height);
+// The list's bottom (the scroll bar's down arrow) for the rows shown.
+inline constexpr int PlaylistListBottom(int rows) { return rows * kPlaylistRowStep + 43; }
+// The slots shown: the list's count clamped to 30-99, or 30 for an empty
+// or missing list.
+class CPlaylist;
+int PlaylistSlotCount(const CPlaylist* list);
 
 // The play flag of list row r flipped; when r is selected, every selected
 // row takes r's new flag and r stays selected alone.

@@ -19,18 +19,18 @@
 enum ScreenControl : int {
     ScreenBody = kControlScreenBody,
     ScreenSurface = kControlScreenSurface,
-    ScreenUpperCorners = 1749,
-    ScreenLowerCorners = 1761,
-    ScreenTitleLefts = 1773,
-    ScreenTitleMiddles = 1785,
-    ScreenTitleRights = 1797,
+    ScreenUpperCorners = kControlFrameUpperCorners,
+    ScreenLowerCorners = kControlFrameLowerCorners,
+    ScreenTitleLefts = kControlFrameTitleLefts,
+    ScreenTitleMiddles = kControlFrameTitleMiddles,
+    ScreenTitleRights = kControlFrameTitleRights,
     // Further pieces of frame style 1.
-    ScreenLeftEdge = 1809,
-    ScreenRightEdge = 1810,
-    ScreenLowerLeftPiece = 1811,
-    ScreenBottomEdge = 1812,
-    ScreenLowerRight = 1813,
-    ScreenLowerRightResizable = 1814,
+    ScreenLeftEdge = kControlFrameLeftEdge,
+    ScreenRightEdge = kControlFrameRightEdge,
+    ScreenLowerLeftPiece = kControlFrameLowerLeftPiece,
+    ScreenBottomEdge = kControlFrameBottomEdge,
+    ScreenLowerRight = kControlFrameLowerRight,
+    ScreenLowerRightResizable = kControlFrameLowerRightResizable,
     ScreenFirstDigit = 1815, // + digit
 };
 

@@ -7,9 +7,7 @@
 #include "ui/ExternalPages.h"
 #include "ui/MenuCommands.h"
 #include "ui/WindowOpen.h"
-#include "ui/contents/GuideOverlay.h"
-#include "ui/contents/LanguageMenu.h"
-#include "ui/contents/SystemMenu.h"
+#include "ui/windows/SystemMenuWindowQuestions.h"
 
 #include <array>
 
@@ -94,15 +92,6 @@ void SystemMenuCommands(CWindowLayer* layer, int& id) {
 
 void RegisterSystemMenuCommands() { AddCommandHandler(CommandStage::FrontDialogClicks, &SystemMenuCommands); }
 
-int CSystemMenuWindow::Paint(int id, int x, int y, int alpha, float) {
-    if (id == WindowSystemMenu)
-        DrawSystemMenu(x, y, alpha);
-    else
-        DrawLanguageMenu(x, y, alpha);
-    DrawGuideOverlay(id);
-    return 1;
-}
-
 namespace kv_system_menu_window {
 // The family's guide buttons.
 constexpr std::array<int, 2> kGuideButtons = {SystemMenuHelp, LanguageHelp};
@@ -123,3 +112,5 @@ CSystemMenuWindow& TheSystemMenuWindow() {
     static CSystemMenuWindow window;
     return window;
 }
+
+void ClearSystemMenuSelection() { TheSystemMenuWindow().selection = 0; }

@@ -5,8 +5,8 @@
 // its first row. They are one family because the language menu is the
 // system menu's: its row opens and places it, and the menu's highlighted
 // row stays on the language row while the language menu is open. The class
-// owns both windows' controls, their descriptors, the painter's entry, the
-// hit rules and the menu's highlighted row.
+// owns both windows' controls, their descriptors, the painters
+// (SystemMenuWindowPaint.cpp), the hit rules and the menu's highlighted row.
 //
 // The commands of both run from a front-dialog handler the family registers
 // at its place ahead of the pop-ups', palettes' and the other classes'
@@ -59,6 +59,23 @@ public:
 
 // The layer's system menu object.
 CSystemMenuWindow& TheSystemMenuWindow();
+
+// The cash milestone at which the system menu's extra item shows (the
+// About row).
+inline constexpr std::int64_t kTopCashMilestone = 1'000'000'000'000;
+bool SystemMenuExtraItemShown();
+
+// The language menu: one button per language the player can choose, the
+// current one pressed. A language is offered when this build offers it and
+// its language text file is installed (else choosing it would fall back to
+// the Japanese texts without a word).
+inline constexpr int kLanguageMenuWidth = 223;
+inline constexpr int kLanguageMenuBaseHeight = 56;
+inline constexpr int kLanguageMenuRowStep = 20;
+// The languages this build offers: all nine.
+inline constexpr std::array<std::uint8_t, 9> LanguageOffered = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+// Whether the language shows in the menu.
+bool IsLanguageOffered(int language);
 
 // Sets the family's front-dialog handler into the dispatcher (once).
 void RegisterSystemMenuCommands();

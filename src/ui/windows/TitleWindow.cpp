@@ -1,19 +1,19 @@
 #include "ui/windows/TitleWindow.h"
 
 #include "ui/CommandDispatch.h"
-#include "ui/contents/TitleWindow.h"
-#include "ui/windows/BannerWindows.h"
+#include "ui/windows/BannerWindowsQuestions.h"
+#include "ui/windows/TitleWindowQuestions.h"
+
+#include <utility>
 
 namespace {
 
 // A click on the frame, left or right, asks the opening to end.
 void TitleFrameCommands(CWindowLayer*, int& id) {
-    if (id == TitleFrame || id == -TitleFrame) TheBannerWindows().skipRequest = 1;
+    if (id == TitleFrame || id == -TitleFrame) RequestBannerSkip();
 }
 
 } // namespace
-
-int CTitleWindow::Paint(int, int x, int y, int alpha, float) { return DrawTitleWindow(x, y, alpha); }
 
 // The title window opens and closes behind a modal dialog.
 bool CTitleWindow::OpensBehindModal(int) const { return true; }
@@ -31,3 +31,13 @@ CTitleWindow& TheTitleWindow() {
 }
 
 void RegisterTitleCommands() { AddCommandHandler(CommandStage::Global, &TitleFrameCommands); }
+
+int ChosenNewGameEntry() { return TheTitleWindow().chosenNewGameEntry; }
+
+void ChooseNewGameEntry(int entry) { TheTitleWindow().chosenNewGameEntry = entry; }
+
+std::string SavedGameToLoad() { return TheTitleWindow().savedGameToLoad; }
+
+void SetSavedGameToLoad(std::string path) { TheTitleWindow().savedGameToLoad = std::move(path); }
+
+void ResetTitleSequence() { TheTitleWindow().sequence = TitleSequenceRecord{}; }

@@ -109,6 +109,11 @@ public:
     CWindowClass& operator=(const CWindowClass&) = delete;
     virtual ~CWindowClass() = default;
 
+    // Brings the family's state for window id up to the world's just
+    // before the window is painted (what a list shows of a list that changes
+    // on its own, the rows a window's size gives), so that the painter only
+    // reads it.
+    virtual void BeforePaint(int id);
     // Paints window id at (x, y) (its animated place) with alpha 0-255 and
     // scale, after the painter's common start. 1, or 0 for a frame whose
     // pictures failed to load.

@@ -11,7 +11,7 @@
 #include "gfx/UiPictures.h"
 #include "platform/gpux/ImageFile.h"
 #include "ui/ControlLayout.h"
-#include "ui/contents/Banners.h"
+#include "ui/windows/BannerWindows.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "support/ThreadedSuites.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowLayerState.h"
-#include "ui/contents/Banners.h"
+#include "ui/windows/BannerWindows.h"
 #include "ui/contents/WindowContents.h"
 
 KV_THREADED_SUITE(BannersTest);

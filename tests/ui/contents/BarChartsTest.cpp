@@ -11,7 +11,6 @@
 #include "support/ThreadedSuites.h"
 #include "ui/WindowLayerState.h"
 #include "ui/contents/BarCharts.h"
-#include "ui/contents/CompanyWindow.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/CompanyWindow.h"
 

@@ -19,7 +19,7 @@
 #include "support/ThreadedSuites.h"
 #include "ui/WindowLayerState.h"
 #include "ui/contents/BarCharts.h"
-#include "ui/contents/StocksWindow.h"
+#include "ui/windows/FinanceWindow.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/CompanyWindow.h"
 

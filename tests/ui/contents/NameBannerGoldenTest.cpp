@@ -15,9 +15,8 @@
 #include "support/ThreadedSuites.h"
 #include "ui/WindowLayerState.h"
 #include "support/QuietTitleWorld.h"
-#include "ui/contents/TitleWindow.h"
-#include "ui/contents/WindowContents.h"
 #include "ui/windows/TitleWindow.h"
+#include "ui/contents/WindowContents.h"
 
 #include <string>
 

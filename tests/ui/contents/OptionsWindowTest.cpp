@@ -4,7 +4,7 @@
 #include "ContentsTestSupport.h"
 
 #include "core/OptionTable.h"
-#include "ui/contents/OptionsWindow.h"
+#include "ui/windows/OptionsWindow.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 

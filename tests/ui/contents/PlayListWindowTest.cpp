@@ -5,7 +5,7 @@
 
 #include "sound/GameSoundFixture.h"
 #include "ui/WindowLayerState.h"
-#include "ui/contents/PlayListWindow.h"
+#include "ui/windows/PlaylistWindow.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 #include "ui/windows/PlaylistWindow.h"
@@ -56,7 +56,6 @@ TEST_F(PlayListWindowTest, ABadHeightNeverReachesPastTheRowControls) {
     EXPECT_EQ(C(1492).style, after.style); // the control after the rows is no row
     Paint(231);
     EXPECT_EQ(ThePlaylistWindow().rows.visibleRows, 7);
-    EXPECT_EQ(ThePlaylistWindow().layout.listBottom, 7 * 19 + 43);
     EXPECT_EQ(C(1440).y, 7 * 19 + 43);
     EXPECT_EQ(ThePlaylistWindow().rows.rowCount, 30); // no play list
 }
@@ -104,12 +103,16 @@ TEST_F(PlayListWindowSoundTest, ThePlayingSlotIsKeptWhileScrolledAway) {
     (void)DrawWindowContents(WindowPlaylist, 0, 0, 255, 1.0f);
     EXPECT_EQ(UiControlTable[1441].scrollPos, 20);
     EXPECT_EQ(ThePlaylistWindow().rows.rowCount, 30); // 12 tracks still show 30 slots
-    EXPECT_EQ(ThePlaylistWindow().layout.playingSlot, 0);
+    EXPECT_EQ(UiControlTable[1497].drawn, 0);         // the playing slot 0 is scrolled away
     // Scrolled past the last slot, the scroll comes back to 30 - 7.
     UiControlTable[1441].scrollPos = 90;
     (void)DrawWindowContents(WindowPlaylist, 0, 0, 255, 1.0f);
     EXPECT_EQ(UiControlTable[1441].scrollPos, 23);
-    EXPECT_EQ(ThePlaylistWindow().layout.playingSlot, 0);
+    // Scrolled back, the marker is on the playing slot's row again.
+    UiControlTable[1441].scrollPos = 0;
+    (void)DrawWindowContents(WindowPlaylist, 0, 0, 255, 1.0f);
+    EXPECT_EQ(UiControlTable[1497].drawn, 1);
+    EXPECT_EQ(list.GetCurrentRow(), 0);
 }
 
 } // namespace

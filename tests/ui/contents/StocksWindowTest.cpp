@@ -10,7 +10,7 @@
 #include "support/ThreadedSuites.h"
 #include "ui/ListRows.h"
 #include "ui/WindowLayerState.h"
-#include "ui/contents/StocksWindow.h"
+#include "ui/windows/FinanceWindow.h"
 #include "ui/contents/WindowContents.h"
 
 #include <cstring>

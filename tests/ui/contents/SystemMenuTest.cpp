@@ -8,7 +8,8 @@
 #include "ui/CommandDispatch.h"
 #include "ui/KeyCodes.h"
 #include "ui/ShortcutKeys.h"
-#include "ui/contents/SystemMenu.h"
+#include "ui/windows/OptionsWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 

@@ -5,10 +5,9 @@
 
 #include "core/SingletonTable.h"
 #include "sim/Weather.h"
-#include "ui/contents/TitleWindow.h"
+#include "ui/windows/TitleWindow.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/BannerWindows.h"
-#include "ui/windows/TitleWindow.h"
 
 #include <algorithm>
 #include <functional>

@@ -16,7 +16,7 @@
 #include "ui/ControlLayout.h"
 #include "ui/GuideData.h"
 #include "ui/WindowLayerState.h"
-#include "ui/contents/GameMenu.h"
+#include "ui/windows/GameMenuWindow.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/MainBar.h"
 #include "ui/contents/TextDraw.h"

@@ -1,5 +1,8 @@
-#include "ui/contents/FileList.h"
+#include "ui/windows/GameMenuWindow.h"
 
+#include "core/GameInfo.h"
+#include "core/GameStateView.h"
+#include "core/OptionTable.h"
 #include "core/ScenarioTable.h"
 #include "platform/os/TextCodec.h"
 #include "ui/NewGameList.h"
@@ -14,22 +17,17 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/UiTextures.h"
 #include "ui/contents/ValueFormats.h"
-#include "ui/windows/GameMenuWindow.h"
-#include "ui/windows/TitleWindow.h"
+#include "ui/windows/TitleWindowQuestions.h"
 
 #include <algorithm>
 #include <string>
 
+// The file's own names sit in a named namespace: the unity builds compile
+// it together with its neighbours.
+namespace kv_file_list_paint {
 namespace {
 
-constexpr int kFirstFrameControl = FileListBody;
-constexpr int kLastFrameControl = FileListTitle;
-constexpr int kTitleControl = FileListTitle;
-constexpr int kScrollTrack = FileListScrollTrack;
 constexpr int kFirstScrollPart = FileListScrollTrack + 1;
-constexpr int kListArea = FileListArea;
-constexpr int kFirstCard = FileListFirstCard;
-constexpr int kStartButton = FileListStart;
 constexpr float kScrollTrackHeight = 351.0f;
 constexpr int kListX = 11;
 constexpr int kListY = 36;
@@ -83,14 +81,16 @@ const char16_t* CardText(int line, const FileListEntry& entry, const std::string
 }
 
 } // namespace
+} // namespace kv_file_list_paint
 
 const char16_t* ShippedScenarioText(std::string_view gameName, int line) {
-    if (line < 0 || line >= kCardLines) return nullptr;
-    return ScenarioRowText(gameName, kFirstScenarioCardText, kCardLines, line);
+    if (line < 0 || line >= kv_file_list_paint::kCardLines) return nullptr;
+    return kv_file_list_paint::ScenarioRowText(
+        gameName, kv_file_list_paint::kFirstScenarioCardText, kv_file_list_paint::kCardLines, line);
 }
 
 const char16_t* ShippedScenarioCompany(std::string_view gameName) {
-    return ScenarioRowText(gameName, kFirstScenarioCompanyText, 1, 0);
+    return kv_file_list_paint::ScenarioRowText(gameName, kv_file_list_paint::kFirstScenarioCompanyText, 1, 0);
 }
 
 FileListView FileListViewAt(int pixelScroll) {
@@ -102,23 +102,24 @@ int ClampFileListScroll(int pixelScroll) {
     return std::clamp(pixelScroll, 0, std::max(TheGameMenuWindow().fileListScrollHeight - kFileListVisibleHeight, 0));
 }
 
-void DrawFileList(int x, int y, int alpha) {
-    UiControlTable[kTitleControl].label = 0;
-    UiControlTable[kStartButton].label = 1;
+void CGameMenuWindow::PaintFileList(int x, int y, int alpha) const {
+    using namespace kv_file_list_paint;
+    UiControlTable[FileListTitle].label = 0;
+    UiControlTable[FileListStart].label = 1;
     ClearWindowControlsDrawn(WindowFileList);
     DrawWindowFrame(WindowFileList, alpha);
-    for (int id = kFirstFrameControl; id <= kLastFrameControl; ++id) DrawControl(id, alpha);
+    for (int id = FileListBody; id <= FileListTitle; ++id) DrawControl(id, alpha);
 
-    UiControlRecord& scroll = UiControlTable[kFileListScrollControl];
+    UiControlRecord& scroll = UiControlTable[FileListThumb];
     scroll.scrollPos = ClampFileListScroll(scroll.scrollPos);
     const int s = scroll.scrollPos;
-    const int trackHeight = std::max(UiControlTable[kScrollTrack].height, 1);
-    DrawControlScaled(kScrollTrack, alpha, 1.0f, kScrollTrackHeight / float(trackHeight));
-    for (int id = kFirstScrollPart; id <= kFileListScrollControl; ++id) DrawControl(id, alpha);
+    const int trackHeight = std::max(UiControlTable[FileListScrollTrack].height, 1);
+    DrawControlScaled(FileListScrollTrack, alpha, 1.0f, kScrollTrackHeight / float(trackHeight));
+    for (int id = kFirstScrollPart; id <= FileListThumb; ++id) DrawControl(id, alpha);
 
-    const UiControlRecord& area = UiControlTable[kListArea];
+    const UiControlRecord& area = UiControlTable[FileListArea];
     DrawGrid16(s, alpha, kFileListVisibleHeight, x + kThumbnailRight, y + kListY, kGridWidth);
-    DrawControl(kListArea, alpha);
+    DrawControl(FileListArea, alpha);
 
     const int listWidth = area.width;
     {
@@ -134,8 +135,8 @@ void DrawFileList(int x, int y, int alpha) {
                     DrawFillRectScreen(kEmptyCard, alpha, x + kListX, t, x + kThumbnailRight, t + kFileListRowHeight);
                 } else {
                     SetClipRect(areaX, areaY, area.width, area.height);
-                    DrawControlPressed(kFirstCard + k, alpha, 0, -(s % kFileListRowHeight),
-                        e == TheTitleWindow().chosenNewGameEntry ? 1 : 0);
+                    DrawControlPressed(
+                        FileListFirstCard + k, alpha, 0, -(s % kFileListRowHeight), e == ChosenNewGameEntry() ? 1 : 0);
                     ClearClipRect();
                     DrawNewGameThumbnail(e, x + kListX, t, alpha);
                     DrawFillRectScreen(
@@ -153,6 +154,91 @@ void DrawFileList(int x, int y, int alpha) {
         }
     }
     DrawFrameRect(kCardFrame, alpha, x + kListX, y + kListY, x + kListX + listWidth, y + kListY + area.height);
-    DrawControl(kStartButton, alpha);
+    DrawControl(FileListStart, alpha);
     DrawGuideOverlay(WindowFileList);
+}
+
+// The game menu.
+const std::array<int32_t, kGameMenuEntries> GameMenuEntryShown = {0, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1};
+
+// The file's own names sit in a named namespace: the unity builds compile
+// it together with its neighbours.
+namespace kv_game_menu_paint {
+namespace {
+
+constexpr std::array<int, 3> kMenuFrameControls = {GameMenuHelp, GameMenuClose, GameMenuTitle};
+constexpr int kOpenEntryCaption = 14;
+constexpr int kNewGameCaption = 1;
+constexpr int kEndGameCaption = 2;
+constexpr int kSpecialState = 6;
+constexpr int kEntryHeight = 20;
+constexpr int kMenuExtraHeight = 64;
+constexpr int kEntryX = 11;
+constexpr int kFirstEntryY = 36;
+constexpr int kGap = 10;
+constexpr int kGuidePageOfMenu = 1;
+constexpr std::uint8_t kMenuHittable = kControlImageAlways | kControlHittable;
+
+bool Among(int control, std::initializer_list<int> ids) {
+    for (int id : ids)
+        if (id == control) return true;
+    return false;
+}
+
+} // namespace
+} // namespace kv_game_menu_paint
+
+bool GameMenuEntryEnabled(int control, bool running, int gameState, bool option87) {
+    using namespace kv_game_menu_paint;
+    constexpr int first = GameMenuFirstRow, second = GameMenuFirstRow + 1,
+                  hiddenRow = GameMenuStill - 1; // shown by no build
+    if (!running) return !(control >= GameMenuLeaveGame && control <= GameMenuPrint);
+    const bool special = gameState == kSpecialState;
+    if (option87) return !(special && Among(control, {second, GameMenuNewGame, GameMenuOpen, GameMenuSave, hiddenRow}));
+    if (special) return !Among(control, {first, second, GameMenuNewGame, GameMenuOpen, GameMenuSave, hiddenRow});
+    return control != first;
+}
+
+void CGameMenuWindow::PaintMenu(int alpha) const {
+    using namespace kv_game_menu_paint;
+    const int a = DimWindowAlphaBehindFront(alpha, WindowGameMenu);
+    UiControlTable[GameMenuNewGame].label = kOpenEntryCaption;
+    WindowRecord& w = WindowTable[WindowGameMenu];
+    w.page = 0;
+    int shown = 0;
+    for (int32_t s : GameMenuEntryShown) shown += s != 0 ? 1 : 0;
+    w.height = shown * kEntryHeight + kMenuExtraHeight;
+    UiControlTable[GameMenuBody].height = w.height;
+
+    DrawWindowFrame(WindowGameMenu, a);
+    DrawControl(GameMenuBody, a);
+    for (int id : kMenuFrameControls) DrawControl(id, a);
+
+    const bool running = GameInfo.gameRunning != 0;
+    const GameStateView* gs = CurrentGameState();
+    const int state = gs ? gs->FrameState() : 0;
+    const bool option87 = OptionValue(OptionId::GameMenuEntries) != 0;
+    UiControlTable[GameMenuFirstRow].label =
+        std::int8_t(running && state == kSpecialState ? kEndGameCaption : kNewGameCaption);
+
+    int entryY = kFirstEntryY;
+    for (int i = 0; i < kGameMenuEntries; ++i) {
+        const int id = GameMenuFirstRow + i;
+        UiControlRecord& c = UiControlTable[std::size_t(id)];
+        c.flags = kMenuHittable;
+        const bool enabled = GameMenuEntryEnabled(id, running, state, option87);
+        if (!enabled) c.flags = 0;
+        if (GameMenuEntryShown[std::size_t(i)] == 0) {
+            c.flags = 0;
+            c.drawn = 0;
+            continue;
+        }
+        if (id == GameMenuStill) entryY += kGap;
+        c.x = kEntryX;
+        c.y = entryY;
+        entryY += kEntryHeight;
+        DrawControlPressed(id, enabled ? a : a / 3, 0, 0, selection == i + 1 ? 1 : 0);
+    }
+    DrawVeilBehindFront(WindowGameMenu, alpha);
+    DrawGuideOverlay(WindowGameMenu, kGuidePageOfMenu);
 }

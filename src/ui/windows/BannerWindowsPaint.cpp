@@ -1,4 +1,4 @@
-#include "ui/contents/Banners.h"
+#include "ui/windows/BannerWindows.h"
 
 #include "core/GameInfo.h"
 #include "core/OptionTable.h"
@@ -20,12 +20,15 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
 #include "gfx/UiPictures.h"
-#include "ui/windows/BannerWindows.h"
+#include "ui/windows/BannerWindowsQuestions.h"
 
 #include <algorithm>
 
 BannerSequenceRecord BannerSequence;
 
+// The file's own names sit in a named namespace: the unity builds compile
+// it together with its neighbours.
+namespace kv_banner_paint {
 namespace {
 
 constexpr int kAnimationOptionRow = 95;
@@ -97,7 +100,7 @@ void EndBanner(int window, int achievementPicture, bool ending) {
     BannerNumber = 0;
     q.timerMs = 0;
     q.state = 0;
-    TheBannerWindows().skipRequest = 0;
+    ClearBannerSkipRequest();
     SetScreenPrecipitation(0);
     CloseWindow(Layer(), window);
     OpenWindow(Layer(), WindowMainBar, 1);
@@ -147,6 +150,7 @@ void DrawStaffRoll(std::int64_t t) {
 }
 
 } // namespace
+} // namespace kv_banner_paint
 
 const std::array<StaffRollRow, kStaffRollRows> StaffRollRows = {{
     {StaffFirstPicture, 0.0f, 0.0f, 1023.5f},
@@ -157,11 +161,13 @@ const std::array<StaffRollRow, kStaffRollRows> StaffRollRows = {{
 }};
 
 float BannerBaseScale(int clientWidth) {
+    using namespace kv_banner_paint;
     if (float(clientWidth) >= kWideClient) return 1.0f;
     return std::max(float(clientWidth) * 0.0009090909f, 0.5f);
 }
 
 BannerLook BannerLookAt(const BannerTiming& timing, std::int64_t t, int clientWidth, bool animated) {
+    using namespace kv_banner_paint;
     const float s = BannerBaseScale(clientWidth);
     if (!animated) return {s, 255};
     if (t < timing.a || t > timing.d) return {0.0f, 0};
@@ -171,6 +177,7 @@ BannerLook BannerLookAt(const BannerTiming& timing, std::int64_t t, int clientWi
 }
 
 StaffRollLayout StaffRollAt(std::int64_t t, int clientWidth, int clientHeight) {
+    using namespace kv_banner_paint;
     StaffRollLayout r;
     const float w = float(clientWidth), h = float(clientHeight);
     r.scale = std::min(w / kStaffRollWide, 1.0f);
@@ -182,7 +189,8 @@ StaffRollLayout StaffRollAt(std::int64_t t, int clientWidth, int clientHeight) {
     return r;
 }
 
-void DrawAchievementBanner(int, int, int) {
+void CBannerWindows::PaintAchievementBanner() {
+    using namespace kv_banner_paint;
     BannerSequenceRecord& q = BannerSequence;
     if (q.state == 0) {
         StartBanner(false);
@@ -198,8 +206,8 @@ void DrawAchievementBanner(int, int, int) {
         PlayJingle(WaveFanfare);
     }
     if (t >= kParticlesEndMs) SetScreenPrecipitation(0);
-    if (t < kAchievementTiming.b) TheBannerWindows().skipRequest = 0;
-    if (t >= kAchievementTiming.d || TheBannerWindows().skipRequest != 0) {
+    if (t < kAchievementTiming.b) skipRequest = 0;
+    if (t >= kAchievementTiming.d || skipRequest != 0) {
         EndBanner(WindowCashBanner, BannerBackdrop + k, false);
         return;
     }
@@ -207,7 +215,8 @@ void DrawAchievementBanner(int, int, int) {
     q.timerMs += PlayState.realFrameMs;
 }
 
-void DrawEndingBanner(int, int, int) {
+void CBannerWindows::PaintEndingBanner() {
+    using namespace kv_banner_paint;
     BannerSequenceRecord& q = BannerSequence;
     if (q.state == 0) {
         StartBanner(true);
@@ -224,12 +233,12 @@ void DrawEndingBanner(int, int, int) {
         PlayJingle(WaveBigFanfare);
     }
     if (t >= kParticlesEndMs) SetScreenPrecipitation(0);
-    if (t < kEndingTiming.b) TheBannerWindows().skipRequest = 0;
+    if (t < kEndingTiming.b) skipRequest = 0;
     if (t >= kStaffRollStartMs && t <= kStaffRollEndMs) {
         DrawStaffRoll(t);
         look.alpha = 255;
     }
-    if (t >= kEndingEndMs || TheBannerWindows().skipRequest != 0) {
+    if (t >= kEndingEndMs || skipRequest != 0) {
         EndBanner(WindowFinalBanner, kEndingAchievementPicture, true);
         return;
     }
@@ -237,7 +246,8 @@ void DrawEndingBanner(int, int, int) {
     q.timerMs += PlayState.realFrameMs;
 }
 
-void DrawLogoWindow(int, int, int alpha, float scale) {
+void CBannerWindows::PaintLabelPanel(int alpha, float scale) {
+    using namespace kv_banner_paint;
     if (GameInfo.gameRunning == 0) return;
     const WindowRecord& w = WindowTable[WindowLabelPanel];
     const float left = 20.0f;
@@ -252,4 +262,14 @@ void DrawLogoWindow(int, int, int alpha, float scale) {
         c.y = p.y;
         DrawControlPictureZoomed(p.id, left, top, float(w.width), float(w.height), alpha, scale);
     }
+}
+
+int CBannerWindows::Paint(int id, int, int, int alpha, float scale) {
+    if (id == WindowCashBanner)
+        PaintAchievementBanner();
+    else if (id == WindowFinalBanner)
+        PaintEndingBanner();
+    else
+        PaintLabelPanel(alpha, scale);
+    return 1;
 }

@@ -1,4 +1,4 @@
-#include "ui/contents/TitleWindow.h"
+#include "ui/windows/TitleWindow.h"
 
 #include "core/GameInfo.h"
 #include "core/OptionTable.h"
@@ -27,19 +27,21 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/Easing.h"
-#include "ui/contents/FileList.h"
+#include "ui/windows/GameMenuWindow.h"
 #include "ui/contents/TextDraw.h"
 #include "gfx/UiPictures.h"
 #include "ui/contents/UiTextures.h"
 #include "ui/contents/ValueFormats.h"
-#include "ui/windows/BannerWindows.h"
-#include "ui/windows/TitleWindow.h"
+#include "ui/windows/BannerWindowsQuestions.h"
 #include "ui/NewGameList.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
+// The file's own names sit in a named namespace: the unity builds compile
+// it together with its neighbours.
+namespace kv_title_paint {
 namespace {
 
 TitleWorld DefaultWorld;
@@ -64,16 +66,8 @@ constexpr int kShipFleet = 1;
 constexpr uint32_t kAllCloudBanks = 15;
 constexpr int kStartZoomStepOfGame = 28;
 
-// Pictures of the opening (controls of window 148).
-constexpr int kLogoMark = TitleLogoMark;
-constexpr int kLogoTitle = TitleLogoName;
-constexpr int kFirstCredit = TitleFirstCredit;
-constexpr int kLastCredit = TitleLastCredit;
-constexpr int kLogoBandLeft = TitleLogoBandLeft;
-constexpr int kLogoBandRight = TitleLogoBandRight;
-constexpr int kBackdropNear = TitleBackdropNear;
-constexpr int kBackdropFar = TitleBackdropFar;
-constexpr std::array<int, 5> kSavedLogoPictures = {kLogoTitle, kLogoBandLeft, kLogoBandRight, kLogoMark, kLastCredit};
+constexpr std::array<int, 5> kSavedLogoPictures = {
+    TitleLogoName, TitleLogoBandLeft, TitleLogoBandRight, TitleLogoMark, TitleLastCredit};
 
 struct CreditTiming {
     int start, fadeIn, hold, fadeOut;
@@ -191,7 +185,7 @@ bool LoadChosenGame(CWindowLayer* layer) {
 void EndOpening(CWindowLayer* layer) {
     CloseWindow(layer, WindowTitle);
     TheTitleWindow().sequence.state = TitleStart;
-    TheBannerWindows().skipRequest = 0;
+    ClearBannerSkipRequest();
     SetZoomStep(kStartZoomStepOfGame);
     OpenWindow(layer, WindowMainBar, 1);
     ApplyOptions(layer);
@@ -222,7 +216,7 @@ void RunSavedOpening(CWindowLayer* layer, int64_t t) {
         PlaySystemSound(WaveMenu, kLogoSoundVolume);
     }
     DrawTitleFrame(alpha);
-    if (t >= kSavedLogoEndMs || TheBannerWindows().skipRequest != 0) {
+    if (t >= kSavedLogoEndMs || BannerSkipRequested()) {
         SessionTransitionActive = 0;
         PlayState.openingHold = 0;
         EndOpening(layer);
@@ -282,15 +276,17 @@ void RunNewGameOpening(CWindowLayer* layer, int64_t t) {
     }
     const int backdrop = OpeningBackdropAlpha(t);
     if (t <= kOpeningBackdropEndMs) {
-        LoadUiPicture(UiControlTable[kBackdropNear].image);
-        const float w = float(std::max(UiPictureTable[UiControlTable[kBackdropNear].image].width, 1));
-        const float h = float(std::max(UiPictureTable[UiControlTable[kBackdropNear].image].height, 1));
+        LoadUiPicture(UiControlTable[TitleBackdropNear].image);
+        const float w = float(std::max(UiPictureTable[UiControlTable[TitleBackdropNear].image].width, 1));
+        const float h = float(std::max(UiPictureTable[UiControlTable[TitleBackdropNear].image].height, 1));
         const float W = float(ClientArea.width), H = float(ClientArea.height);
         const float s = std::max(W / w, H / h) + 0.14f;
         const float y = (H - s * h) / 2.0f;
         const float x = (W - s * w) / 2.0f + 0.07f * w;
-        DrawControlPictureRotated(kBackdropNear, kTitleFullAlpha, x - float(t) / 300.0f, y, w, h, kTitleWhite, s, 0.0f);
-        DrawControlPictureRotated(kBackdropFar, kTitleFullAlpha, x - float(t) / 120.0f, y, w, h, kTitleWhite, s, 0.0f);
+        DrawControlPictureRotated(
+            TitleBackdropNear, kTitleFullAlpha, x - float(t) / 300.0f, y, w, h, kTitleWhite, s, 0.0f);
+        DrawControlPictureRotated(
+            TitleBackdropFar, kTitleFullAlpha, x - float(t) / 120.0f, y, w, h, kTitleWhite, s, 0.0f);
         if (backdrop < kTitleFullAlpha) FillClient(kTitleBlack, kTitleFullAlpha - backdrop);
 
         // The logo and its pieces.
@@ -307,20 +303,20 @@ void RunNewGameOpening(CWindowLayer* layer, int64_t t) {
             if (t < 13'800) return RampUp(t, from, from + 800);
             return RampDown(t, 13'800, kOpeningBackdropEndMs);
         };
-        DrawLogoPicture(kLogoTitle, left, top, pieceAlpha(11'000), zoom);
-        DrawLogoPicture(kLogoBandLeft, left, top, pieceAlpha(11'400), zoom);
-        DrawLogoPicture(kLogoBandRight, left, top, pieceAlpha(12'200), zoom);
+        DrawLogoPicture(TitleLogoName, left, top, pieceAlpha(11'000), zoom);
+        DrawLogoPicture(TitleLogoBandLeft, left, top, pieceAlpha(11'400), zoom);
+        DrawLogoPicture(TitleLogoBandRight, left, top, pieceAlpha(12'200), zoom);
         float shift = 0.0f;
         if (t < 10'200)
             shift = 20.0f;
         else if (t < 11'000)
             shift = float(11'000 - t) * 0.025f;
-        DrawLogoPicture(kLogoMark, left + shift, top, logo, zoom);
+        DrawLogoPicture(TitleLogoMark, left + shift, top, logo, zoom);
         for (std::size_t k = 0; k < kCredits.size(); ++k) {
-            const int id = kFirstCredit + int(k);
+            const int id = TitleFirstCredit + int(k);
             const CreditTiming& c = kCredits[k];
             int offset = 0, alpha = 0;
-            if (id == kLastCredit && t >= 9'900) {
+            if (id == TitleLastCredit && t >= 9'900) {
                 DrawLogoPicture(id, left - shift, top, logo, zoom);
                 FillClient(kTitleWhite, kTitleFullAlpha - logo);
             } else if (FadeInHoldOut(c.fadeIn, c.start, c.fadeIn + c.hold, c.fadeOut, int(t), offset, alpha)) {
@@ -361,7 +357,7 @@ void RunNewGameOpening(CWindowLayer* layer, int64_t t) {
     if (t >= kOpeningBackdropEndMs) DrawNameBanner(banner);
     DrawTitleFrame(t < kOpeningBackdropEndMs ? backdrop : banner);
 
-    if (t >= kOpeningEndMs || TheBannerWindows().skipRequest != 0) {
+    if (t >= kOpeningEndMs || BannerSkipRequested()) {
         if (IsRainOrSnow(world.WeatherCode()) && q.weatherStep == 0)
             PlaySystemSound(WaveWeatherEventStart, kSkippedWeatherVolume);
         q.musicPlayed = q.firstLogoSound = q.secondLogoSound = q.shipSound = q.weatherStep = q.cloudRestart = 0;
@@ -378,6 +374,7 @@ void RunNewGameOpening(CWindowLayer* layer, int64_t t) {
 }
 
 } // namespace
+} // namespace kv_title_paint
 
 int TitleWorld::LoadNewGame(const std::string& path) {
     GameFileCommands* files = CurrentGameFiles();
@@ -392,6 +389,7 @@ void TitleWorld::PlayTitleMusic() {
         (void)sound->musicPlayer.Play(WaveTitleMusic, 1.0f, -1, 0, 1, 1, 1, 1);
 }
 int TitleWorld::ShipInView() {
+    using namespace kv_title_paint;
     const CShipManager* ships = SingletonTable.shipManager;
     return ships ? ships->QueryFleet(kShipFleet) : 0;
 }
@@ -400,16 +398,21 @@ void TitleWorld::SetMapViewRequest(int32_t value) {
 }
 int32_t TitleWorld::WeatherCode() { return GetShownPrecipitation(); }
 
-void SetTitleWorld(TitleWorld* world) { CurrentWorld = world; }
-TitleWorld& GetTitleWorld() { return CurrentWorld ? *CurrentWorld : DefaultWorld; }
+void SetTitleWorld(TitleWorld* world) { kv_title_paint::CurrentWorld = world; }
+TitleWorld& GetTitleWorld() {
+    using namespace kv_title_paint;
+    return CurrentWorld ? *CurrentWorld : DefaultWorld;
+}
 
 int OpeningBackdropAlpha(int64_t t) {
+    using namespace kv_title_paint;
     if (t < 500) return 0;
     if (t < 1'100) return int((t - 500) * 255 / 600);
     return kTitleFullAlpha;
 }
 
 int OpeningLogoAlpha(int64_t t) {
+    using namespace kv_title_paint;
     if (t < 2'000) return 0;
     if (t < 2'400) return RampUp(t, 2'000, 2'400);
     if (t < 13'800) return kTitleFullAlpha;
@@ -417,6 +420,7 @@ int OpeningLogoAlpha(int64_t t) {
 }
 
 int OpeningBannerAlpha(int64_t t) {
+    using namespace kv_title_paint;
     if (t >= 28'300 && t < 28'700) return int((t - 28'300) * 255 / 400);
     if (t >= 28'700 && t < 36'700) return kTitleFullAlpha;
     if (t >= 36'700 && t < 37'500) return int((37'500 - t) * 255 / 800);
@@ -424,13 +428,15 @@ int OpeningBannerAlpha(int64_t t) {
 }
 
 int SavedLogoAlpha(int64_t t) {
+    using namespace kv_title_paint;
     if (t < 1'000) return 0;
     if (t < 1'400) return RampUp(t, 1'000, 1'400);
     if (t < 3'000) return kTitleFullAlpha;
     return RampDown(t, 3'000, kSavedLogoEndMs);
 }
 
-int DrawTitleWindow(int, int, int) {
+int CTitleWindow::Paint(int, int, int, int, float) {
+    using namespace kv_title_paint;
     CWindowLayer* layer = SingletonTable.windowLayer;
     TitleSequenceRecord& q = TheTitleWindow().sequence;
     const int32_t before = q.state;

@@ -1,4 +1,4 @@
-#include "ui/contents/StocksWindow.h"
+#include "ui/windows/FinanceWindow.h"
 
 #include "core/OptionTable.h"
 #include "sim/Calendar.h"
@@ -13,7 +13,6 @@
 #include "ui/contents/BarCharts.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
-#include "ui/contents/GuideOverlay.h"
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
@@ -23,13 +22,11 @@
 #include <cstdio>
 #include <limits>
 
+// The file's own names sit in a named namespace: the unity builds compile
+// it together with its neighbours.
+namespace kv_finance_paint {
 namespace {
 
-constexpr int kWindow = WindowFinance;
-constexpr int kFirstCommon = FinanceBody;
-constexpr int kLastCommon = FinancePropertyTab;
-constexpr int kFirstRow = FinanceFirstListRow;
-constexpr int kListBox = FinanceListHeader;
 constexpr int kListRows = 13;
 constexpr int kRowPitch = 17;
 constexpr int kFirstRowY = 58;
@@ -97,26 +94,22 @@ struct ListBox {
     int x = 0, y = 0, w = 0;
 };
 ListBox ListOf(int wx, int wy) {
-    const UiControlRecord& c = UiControlTable[kListBox];
+    const UiControlRecord& c = UiControlTable[FinanceListHeader];
     return {wx + c.x, wy + c.y, c.width};
 }
 
 void DrawListFrame(const ListBox& l, std::initializer_list<int> rules, int alpha) {
-    DrawControl(kListBox, alpha);
+    DrawControl(FinanceListHeader, alpha);
     for (int r : rules) DrawLineScreen(kColumnRule, alpha, l.x + r, l.y + 1, l.x + r, l.y + 18);
     DrawFrameRect(kListFrame, alpha, l.x, l.y, l.x + l.w - 1, l.y + kListFrameHeight);
 }
 
 void DrawListRow(int i, bool pressed, int hover, int alpha) {
-    UiControlRecord& row = UiControlTable[std::size_t(kFirstRow + i)];
-    row.hoverImage = std::uint8_t(hover);
-    DrawControlPressed(kFirstRow + i, alpha, 0, 0, pressed ? 1 : 0);
+    DrawControlHighlighted(FinanceFirstListRow + i, alpha, pressed ? 1 : 0, hover);
 }
 
-void DrawStocksPage(int x, int y, int a) {
-    FinanceWindowChoices& s = TheFinanceWindow().choices;
+void DrawStocksPage(int x, int y, int a, const FinanceWindowChoices& s) {
     const int mode = s.tradeMode;
-    GuidePage = mode == kStockTradeSell ? GuideSell : GuideBuy;
     DrawControlPressed(FinanceBuyMode, a, 0, 0, mode == 0 ? 1 : 0);
     DrawControlPressed(FinanceSellMode, a, 0, 0, mode == 1 ? 1 : 0);
     UpdateScrollThumbStockListC();
@@ -124,18 +117,18 @@ void DrawStocksPage(int x, int y, int a) {
 
     const int selected = std::clamp(s.selectedStock, 0, kStockCount - 1);
     const StockRecord& stock = StockTable[std::size_t(selected)];
-    DrawRowPanelSimple(kWindow, 11, 58, 314, 1, 5, a, kCornersTop);
+    DrawRowPanelSimple(WindowFinance, 11, 58, 314, 1, 5, a, kCornersTop);
     DrawStockName(selected, x + 314, y + 62, AlignRight, a, kPanelValue);
     ChartRange range;
     UpdateChartRange(range, stock.priceHistory.data(), kPricePoints);
-    DrawChartPanelB(stock.priceHistory.data(), kWindow, 11, 76, 314, 127, kPricePoints, -1, 0, 0, -1, a, 0,
+    DrawChartPanelB(stock.priceHistory.data(), WindowFinance, 11, 76, 314, 127, kPricePoints, -1, 0, 0, -1, a, 0,
         range.minimum, range.maximum);
 
     const bool sell = mode == kStockTradeSell;
     const bool noShares = stock.sharesHeld == 0;
     const std::int64_t quantity = sell ? s.sellQuantity : s.buyQuantity;
     const StockTradeFigures trade = ComputeStockTrade(stock, mode, quantity);
-    DrawRowPanelSimple(kWindow, 11, 202, 314, 4, sell ? 16 : 10, a, kCornersBottom);
+    DrawRowPanelSimple(WindowFinance, 11, 202, 314, 4, sell ? 16 : 10, a, kCornersBottom);
     if (sell)
         DrawControlPlaced(FinanceSell, 11, 279, noShares ? a / 2 : a);
     else
@@ -147,7 +140,7 @@ void DrawStocksPage(int x, int y, int a) {
     DrawMoneyOrDash(x + kValueX, y + 260, trade.shown, trade.commission, a, kPanelValue);
 
     DrawControlPlaced(FinanceDescriptionsBox, 339, 279, sell ? a / 2 : a);
-    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 23), x + 368, y + 282, AlignLeft, a, kListText);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 23), x + 368, y + 282, AlignLeft, a, kListText);
     if (OptionRowOn(kOptionRowTradeHelp)) DrawControlPlaced(FinanceDescriptionsTick, 339, 279, a);
 
     const ListBox l = ListOf(x, y);
@@ -172,25 +165,23 @@ void DrawStocksPage(int x, int y, int a) {
         DrawMoneyText(l.x + l.w - 9, ry, r.sharesHeld, DigitGroupSize, ra, kListText);
     }
     DrawListFrame(l, {7 * u, 11 * u, 15 * u}, a);
-    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 5), l.x + 8, y + kHeaderY, AlignLeft, a, kListText);
-    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 6), l.x + 11 * u - 8, y + kHeaderY, AlignRight, a, kListText);
-    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 7), l.x + 15 * u - 8, y + kHeaderY, AlignRight, a, kListText);
-    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 8), l.x + l.w - 9, y + kHeaderY, AlignRight, a, kListText);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 5), l.x + 8, y + kHeaderY, AlignLeft, a, kListText);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 6), l.x + 11 * u - 8, y + kHeaderY, AlignRight, a, kListText);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 7), l.x + 15 * u - 8, y + kHeaderY, AlignRight, a, kListText);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 8), l.x + l.w - 9, y + kHeaderY, AlignRight, a, kListText);
 }
 
-void DrawBondsPage(int x, int y, int a) {
-    const FinanceWindowChoices& s = TheFinanceWindow().choices;
-    GuidePage = GuideBonds;
+void DrawBondsPage(int x, int y, int a, const FinanceWindowChoices& s) {
     DrawControlPressed(FinanceShortTerm, a, 0, 0, s.bondTerm == 0 ? 1 : 0);
     DrawControlPressed(FinanceLongTerm, a, 0, 0, s.bondTerm == 1 ? 1 : 0);
     UpdateScrollThumbStockListB();
     DrawScrollControls(FinanceLoanScrollTrack, 223.0f, a);
 
-    DrawRowPanelSimple(kWindow, 11, 58, 314, 1, 27, a, kCornersTop);
+    DrawRowPanelSimple(WindowFinance, 11, 58, 314, 1, 27, a, kCornersTop);
     DrawPercentText(x + kValueX, y + 62, EconomyState.rate, 10'000, a, kPanelValue);
-    DrawChartPanelB(InterestRateHistory.data(), kWindow, 11, 76, 314, 127, kInterestHistoryUsed, -1, 0, 0, -1, a, 0, 0,
-        kRateChartMax);
-    DrawRowPanelSimple(kWindow, 11, 202, 314, 4, 29, a, kCornersBottom);
+    DrawChartPanelB(InterestRateHistory.data(), WindowFinance, 11, 76, 314, 127, kInterestHistoryUsed, -1, 0, 0, -1, a,
+        0, 0, kRateChartMax);
+    DrawRowPanelSimple(WindowFinance, 11, 202, 314, 4, 29, a, kCornersBottom);
     std::int64_t owed = 0;
     if (__builtin_add_overflow(GetPaymentRecordsTotal(), GetPaymentRecordsTotalB(), &owed))
         owed = std::numeric_limits<std::int64_t>::max();
@@ -219,21 +210,19 @@ void DrawBondsPage(int x, int y, int a) {
         DrawDateText(p.dueYear, p.dueMonth, p.dueDay, l.x + l.w - 9, ry, AlignRight, a, kListText);
     }
     DrawListFrame(l, {7 * u, 13 * u, l.w}, a);
-    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 34), l.x + 7 * u - 8, y + kHeaderY, AlignRight, a, kListText);
-    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 35), l.x + 13 * u - 8, y + kHeaderY, AlignRight, a, kListText);
-    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 36), l.x + l.w - 9, y + kHeaderY, AlignRight, a, kListText);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 34), l.x + 7 * u - 8, y + kHeaderY, AlignRight, a, kListText);
+    DrawTextAt(
+        FontKindAuto, GetWindowText(WindowFinance, 35), l.x + 13 * u - 8, y + kHeaderY, AlignRight, a, kListText);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 36), l.x + l.w - 9, y + kHeaderY, AlignRight, a, kListText);
 }
 
-void DrawPropertiesPage(int x, int y, int a) {
-    const FinanceWindowChoices& s = TheFinanceWindow().choices;
-    GuidePage = GuideProperties;
+void DrawPropertiesPage(int x, int y, int a, const FinanceWindowChoices& s, int marker) {
     for (int k = 0; k < 10; ++k) DrawControlPressed(FinanceFirstGroup + k, a, 0, 0, s.propertyTab == k ? 1 : 0);
     UpdateScrollThumbStockListA();
     const int scrollAlpha = PropertyMarkerList.shownCount <= kListRows ? a * 7 / 10 : a;
     DrawScrollControls(FinancePropertyScrollTrack, 206.0f, scrollAlpha);
 
-    DrawRowPanelSimple(kWindow, 11, 148, 314, 7, 56, a, kCornersAll);
-    const int marker = TheFinanceWindow().selectedPropertyMarker;
+    DrawRowPanelSimple(WindowFinance, 11, 148, 314, 7, 56, a, kCornersAll);
     const bool used =
         marker >= 0 && marker < kPropertyMarkerCapacity && PropertyMarkerList.entries[std::size_t(marker)].used != 0;
     if (used) {
@@ -259,7 +248,7 @@ void DrawPropertiesPage(int x, int y, int a) {
     if (!canSell) UiControlTable[FinanceSellProperty].drawn = 0;
     DrawControlPlaced(FinanceMarkersBox, 339, 279, a);
     if (OptionRowOn(kOptionRowPropertyHelp)) DrawControlPlaced(FinanceMarkersTick, 339, 279, a);
-    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 66), x + 368, y + 282, AlignLeft, a, kListText);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 66), x + 368, y + 282, AlignLeft, a, kListText);
     DrawControlPlaced(FinanceLocate, 692, 279, a);
     DrawControlPlaced(FinanceLocateIcon, 701, 279, a);
 
@@ -283,13 +272,15 @@ void DrawPropertiesPage(int x, int y, int a) {
         DrawPercentText(l.x + l.w - 9, ry, std::int64_t(cell.income) - cell.costs, cell.income, a, kListText);
     }
     DrawListFrame(l, {14 * u, 19 * u, 34 * u}, a);
-    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 52), l.x + 8, y + kHeaderY, AlignLeft, a, kListText);
-    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 53), l.x + 14 * u + 8, y + kHeaderY, AlignLeft, a, kListText);
-    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 54), l.x + 34 * u - 8, y + kHeaderY, AlignRight, a, kListText);
-    DrawTextAt(FontKindAuto, GetWindowText(kWindow, 55), l.x + l.w - 9, y + kHeaderY, AlignRight, a, kListText);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 52), l.x + 8, y + kHeaderY, AlignLeft, a, kListText);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 53), l.x + 14 * u + 8, y + kHeaderY, AlignLeft, a, kListText);
+    DrawTextAt(
+        FontKindAuto, GetWindowText(WindowFinance, 54), l.x + 34 * u - 8, y + kHeaderY, AlignRight, a, kListText);
+    DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 55), l.x + l.w - 9, y + kHeaderY, AlignRight, a, kListText);
 }
 
 } // namespace
+} // namespace kv_finance_paint
 
 bool StockTradeAmount(std::int32_t price, std::int64_t quantity, std::int64_t& amount) {
     amount = 0;
@@ -313,15 +304,81 @@ void MapSectorText(int x, int y, char16_t (&out)[3]) {
     out[2] = 0;
 }
 
-void DrawStocksWindow(int x, int y, int alpha) {
-    ClearWindowControlsDrawn(kWindow);
-    const int a = DimWindowAlphaBehindFront(alpha, kWindow);
-    DrawWindowFrame(kWindow, a);
-    for (int id = kFirstCommon; id <= kLastCommon; ++id) DrawControl(id, a);
-    switch (WindowTable[kWindow].page) {
-    case 0: DrawStocksPage(x, y, a); break;
-    case 1: DrawBondsPage(x, y, a); break;
-    default: DrawPropertiesPage(x, y, a); break;
+// The guide's page: the trade mode's on the stock page, then one a page.
+int FinanceGuidePage(int page, int tradeMode) {
+    using namespace kv_finance_paint;
+    switch (page) {
+    case FinanceStockPage: return tradeMode == kStockTradeSell ? GuideSell : GuideBuy;
+    case FinanceLoanPage: return GuideBonds;
+    default: return GuideProperties;
     }
-    DrawVeilBehindFront(kWindow, alpha);
+}
+
+void CFinanceWindow::PaintWindow(int x, int y, int alpha) const {
+    using namespace kv_finance_paint;
+    ClearWindowControlsDrawn(WindowFinance);
+    const int a = DimWindowAlphaBehindFront(alpha, WindowFinance);
+    DrawWindowFrame(WindowFinance, a);
+    for (int id = FinanceBody; id <= FinancePropertyTab; ++id) DrawControl(id, a);
+    switch (WindowTable[WindowFinance].page) {
+    case FinanceStockPage: DrawStocksPage(x, y, a, choices); break;
+    case FinanceLoanPage: DrawBondsPage(x, y, a, choices); break;
+    default: DrawPropertiesPage(x, y, a, choices, selectedPropertyMarker); break;
+    }
+    DrawVeilBehindFront(WindowFinance, alpha);
+}
+
+// The two amount pop-ups: a row a control and a black outline.
+namespace kv_finance_paint {
+namespace {
+
+constexpr std::uint32_t kOutline = 0x000000;
+constexpr int kPopUpRowStep = 20;
+constexpr int kLabelDrop = 6;
+constexpr int kListPadding = 3;
+constexpr int kRightInset = 5;
+
+void DrawRows(int window, int firstControl, int count, int x, int y, int alpha, std::int64_t (*amount)(int)) {
+    const WindowRecord& w = WindowTable[std::size_t(window)];
+    for (int k = 0; k < count; ++k) {
+        DrawControl(firstControl + k, alpha);
+        DrawMoneyText(
+            x + w.width - kRightInset, y + kLabelDrop + kPopUpRowStep * k, amount(k), DigitGroupSize, alpha, kListText);
+    }
+    DrawFrameRect(kOutline, alpha, x, y, x + w.width - 1, y + w.height - 1);
+}
+
+std::int64_t QuantityOfRow(int k) { return kShareQuantityStep * (k + 1); }
+std::int64_t LoanOfRow(int k) { return kLoanAmounts[std::size_t(k)]; }
+
+int ShareQuantityRowCountOf(const FinanceWindowChoices& s) {
+    if (s.tradeMode == kStockTradeBuy) return kShareQuantityRows;
+    if (s.tradeMode != kStockTradeSell || s.selectedStock < 0 || s.selectedStock >= kStockCount) return 0;
+    const std::int64_t held = StockTable[std::size_t(s.selectedStock)].sharesHeld;
+    int count = 0;
+    while (count < kShareQuantityRows && QuantityOfRow(count) <= held) ++count;
+    return count;
+}
+
+void DrawShareQuantityListOf(const FinanceWindowChoices& s, int x, int y, int alpha) {
+    const int count = ShareQuantityRowCountOf(s);
+    WindowTable[std::size_t(WindowShareQuantityList)].height = kPopUpRowStep * count + kListPadding;
+    DrawRows(WindowShareQuantityList, FinanceFirstQuantityRow, count, x, y, alpha, QuantityOfRow);
+}
+
+void DrawLoanAmountListImpl(int x, int y, int alpha) {
+    DrawRows(WindowLoanAmountList, FinanceFirstLoanRow, int(kLoanAmounts.size()), x, y, alpha, LoanOfRow);
+}
+
+} // namespace
+} // namespace kv_finance_paint
+
+int ShareQuantityRowCount() { return kv_finance_paint::ShareQuantityRowCountOf(TheFinanceWindow().choices); }
+
+void CFinanceWindow::PaintShareQuantityList(int x, int y, int alpha) const {
+    kv_finance_paint::DrawShareQuantityListOf(choices, x, y, alpha);
+}
+
+void CFinanceWindow::PaintLoanAmountList(int x, int y, int alpha) const {
+    kv_finance_paint::DrawLoanAmountListImpl(x, y, alpha);
 }

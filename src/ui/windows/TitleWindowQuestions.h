@@ -1,0 +1,16 @@
+#pragma once
+// What other parts of the window layer ask of the title family, without
+// reaching its object.
+//
+// Main thread only.
+#include <string>
+
+// The new-game list's entry the file list chose (-1 none), and choosing one.
+int ChosenNewGameEntry();
+void ChooseNewGameEntry(int entry);
+// The saved game the title's sequence loads next (empty none), and setting
+// it.
+std::string SavedGameToLoad();
+void SetSavedGameToLoad(std::string path);
+// No opening under way (a new window layer).
+void ResetTitleSequence();
