@@ -55,7 +55,7 @@
 #include "world/Land.h"
 #include "world/WorldGrid.h"
 #include "ui/windows/SidePanelWindows.h"
-#include "ui/windows/StationWindow.h"
+#include "ui/windows/StationWindowQuestions.h"
 #include "ui/windows/TitleWindow.h"
 
 #include <algorithm>
@@ -66,9 +66,6 @@ namespace {
 // The windows every session start closes whatever their state: the two
 // windows of the main bar's menus beside the game menu and two panels.
 constexpr std::array<int, 4> kSessionClosedWindows = {84, 85, 69, 70};
-// The station family's saved timetable option: option 25 was off, on.
-constexpr int32_t kSavedTimetableOff = 1;
-constexpr int32_t kSavedTimetableOn = 2;
 
 // Categories whose owned cells stay owned only at their own owner cell.
 bool KeepsOwnershipAtOwnerOnly(int category) {
@@ -312,14 +309,7 @@ void EndTextEntry() {
         ModalFront = (WindowTable[std::size_t(FrontDialog)].flags & kWindowModal) != 0 ? 1 : 0;
         TextEntryOwner = 0;
     }
-    if (LastTextEntryWindow == WindowStationTool && IsWindowOpen(WindowStationTool) &&
-        TheStationWindow().shownStation) {
-        char16_t* name = TheStationWindow().shownStation->Name;
-        const std::size_t n = std::min<std::size_t>(kStationNameUnits - 1, TheStationWindow().nameEdit.size() - 1);
-        std::size_t i = 0;
-        for (; i < n && TheStationWindow().nameEdit[i] != 0; ++i) name[i] = TheStationWindow().nameEdit[i];
-        name[i] = 0;
-    }
+    if (LastTextEntryWindow == WindowStationTool) StoreStationNameEdit();
 }
 
 // Step 16: every window in z-order; window 82 while its text entry runs and
@@ -523,7 +513,7 @@ void PrepareGameForSave() {
     GetMapViewCentre(x, y);
     SavedViewCentre = SavedViewCentreRecord{x, y};
     TheCompanyWindow().shownYear = GameCalendar.year;
-    TheStationWindow().savedTimetableOption = OptionValue(OptionId::TimetablePerPlatformLine) + 1;
+    RememberTimetableOption();
 }
 
 void BeginSessionTransition() {
@@ -546,9 +536,7 @@ void CloseModalDialogs() {
 }
 void RestoreTimetableOption() {
     ModalFront = 0;
-    const std::int32_t saved = TheStationWindow().savedTimetableOption;
-    if (saved == kSavedTimetableOff) Option(OptionId::TimetablePerPlatformLine).value = 0;
-    if (saved == kSavedTimetableOn) Option(OptionId::TimetablePerPlatformLine).value = 1;
+    RestoreRememberedTimetableOption();
 }
 // A built-in scenario is found by its name (no match is the last test
 // course); its row gives the clock's epoch and the start hour.
@@ -633,10 +621,10 @@ void PlaceToolCursorOnSelection() {
         if (!IsWindowOpen(window) || !ResolveShownCell(*grid, x, y, level)) return;
         GridState = GridStateRecord{x, y, level, 0};
     };
-    place(WindowPointsTool, TheStationWindow().pointsSelection.x, TheStationWindow().pointsSelection.y,
-        TheStationWindow().pointsSelection.level);
-    place(WindowStationTool, TheStationWindow().stationSelection.x, TheStationWindow().stationSelection.y,
-        TheStationWindow().stationSelection.level);
+    const PointsSelectionRecord points = ShownPointsCell();
+    const StationSelectionRecord station = ShownStationCell();
+    place(WindowPointsTool, points.x, points.y, points.level);
+    place(WindowStationTool, station.x, station.y, station.level);
     place(WindowInspectTool, InspectPick().x, InspectPick().y, InspectPick().level);
 }
 void SetCompanyWindowYear() { TheCompanyWindow().shownYear = GameCalendar.year; }

@@ -6,6 +6,7 @@
 
 #include "ui/ControlTable.h"
 #include "ui/contents/PickLists.h"
+#include "ui/windows/StationWindowPaint.h"
 #include "world/BuildTool.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"

@@ -9,31 +9,6 @@
 // Main thread only, inside the frame's scene.
 #include <cstdint>
 
-// What the timetable editor opened its drop-down for is the station
-// family's (TheStationWindow().dropDown, ui/windows/StationWindow.h).
-// The editor's modes: train rows, or a row per train and platform line.
-inline constexpr int32_t kEditorTrainRows = 1;
-inline constexpr int32_t kEditorLineRows = 2;
-// Kind 3's entries step by ten minutes.
-inline constexpr int kDropDownMinuteStep = 10;
-
-inline constexpr int kDropDownKinds = 8;
-inline constexpr int kHoursPerDay = 24;
-
-// The drop-down's layout for a kind and language: its entry count, column
-// width, window size and each entry's place and width. Zero entries for a
-// kind outside 1-8.
-struct DropDownLayout {
-    int count = 0;
-    int columnWidth = 0;
-    int width = 0;
-    int height = 0;
-    int entryX[24]{};
-    int entryY[24]{};
-    int entryWidth[24]{};
-};
-DropDownLayout LayOutDropDown(int kind, int language);
-
 // The formation lengths a list offers for a vehicle: from its minimum to its
 // maximum length (none for an unknown vehicle or a minimum above the
 // maximum), at most the list's seven controls.
@@ -44,6 +19,4 @@ struct FormationRange {
 FormationRange FormationRangeOf(int32_t vehicleId);
 
 void DrawLevelList(int window, int x, int y, int alpha);
-void DrawTimetableDropDown(int x, int y, int alpha);
-void DrawPointsDirectionList(int x, int y, int alpha);
 void DrawFormationList(int window, int x, int y, int alpha);

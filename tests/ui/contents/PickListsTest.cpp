@@ -10,6 +10,7 @@
 #include "ui/contents/LanguageMenu.h"
 #include "ui/contents/MoneyPopUps.h"
 #include "ui/contents/PickLists.h"
+#include "ui/windows/StationWindowPaint.h"
 #include "ui/contents/StocksWindow.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
