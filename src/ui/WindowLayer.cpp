@@ -41,8 +41,8 @@
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowLayerState.h"
 #include "ui/windows/CompanyWindow.h"
-#include "ui/windows/MessageWindows.h"
-#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/MessageWindowsQuestions.h"
+#include "ui/windows/TrainListWindowQuestions.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
@@ -411,10 +411,9 @@ void RunLayerFrame(CWindowLayer* layer, LayerInput input) {
     StartSessionTransition(layer);
     UpdatePrecipitation();
     UpdateScreenPrecipitation();
-    CMessageWindows& advisers = TheMessageWindows();
-    advisers.ShowWaitingNotice(layer);
+    ShowWaitingAdviserNotice(layer);
     DecayNoticeCooldowns();
-    advisers.ShowWaitingMessage(layer);
+    ShowWaitingAdviserMessage(layer);
     if (BannerNumber != 0 && PlayState.noticeHold == 0)
         OpenWindow(layer, BannerNumber == kFinalMilestoneEvent ? WindowFinalBanner : WindowCashBanner, 1);
     if (OptionValue(OptionId::WindowGroups) == 1) {
@@ -435,6 +434,7 @@ void RunLayerFrame(CWindowLayer* layer, LayerInput input) {
         PlayState.pauseFlag = 0;
     }
     if (!DrawWindows(layer)) return;
+    ChooseFormationListVehicle();
     if (GuideWindow == WindowMainBar) n.DrawGuideOverlay(WindowMainBar);
     if (CMapView* view = SingletonTable.mapView; view && SelectionKeepAlive == 0 && view->selectionEnabled)
         view->EnableSelection(0);
@@ -445,7 +445,7 @@ void RunLayerFrame(CWindowLayer* layer, LayerInput input) {
         if (!devices ||
             (!devices->ButtonDown(CInputDevices::kButtonLeft) && !devices->ButtonDown(CInputDevices::kButtonRight)))
             SuppressMapClick = 0;
-        TheMessageWindows().DismissNoticeAfter(layer, command);
+        DismissAdviserNoticeAfter(layer, command);
     }
     RunFollowCamera();
 }
@@ -607,7 +607,7 @@ void RestoreSavedViewCentre() { SetMapViewCentre(SavedViewCentre.x, SavedViewCen
 void RecountMapAssets() { RecountAll(); }
 void ClearScreenDrops() { ResetScreenPrecipitation(); }
 void RebuildVehicleList() {
-    TheTrainListWindow().catalogueListMode = 0;
+    ResetCatalogueListOrder();
     if (const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog) catalog->BuildVehicleList(0);
 }
 // The cursor on the cell the open tool windows show: 81, 82, then 80, a
