@@ -13,4 +13,7 @@ set(KV_UNITY_ALONE
   tests/tools/kvdata/WindowLayerDataTest.cpp        # InstallTree(), as PaletteImagesTest.cpp
   tests/ui/contents/StructurePaletteTest.cpp        # kX and kY, as StationToolWindowTest.cpp
   tests/world/MapEdgeLinksTest.cpp                  # kGround and Saved(), as ConstructionSitesTest.cpp
+  # The painters' groups put these beside a file with a file-local name of
+  # its own:
+  src/ui/contents/FileList.cpp                      # kFirstFrameControl, as CompanyWindow.cpp
 )

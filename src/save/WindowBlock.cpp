@@ -19,7 +19,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "world/WorldGrid.h"
-#include "ui/contents/PaletteState.h"
+#include "ui/windows/PaletteWindowsState.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/PaletteWindows.h"

@@ -5,7 +5,6 @@
 #include "gfx/InputDevices.h"
 #include "platform/os/Log.h"
 #include "sim/Notices.h"
-#include "transport/StationList.h"
 #include "ui/ApplyOptions.h"
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
@@ -19,7 +18,7 @@
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/GuideWindow.h"
 #include "ui/windows/OptionsWindowQuestions.h"
-#include "ui/windows/StationWindow.h"
+#include "ui/windows/StationWindowQuestions.h"
 #include "ui/windows/SystemMenuWindow.h"
 
 #include <algorithm>
@@ -124,15 +123,6 @@ bool CaptureShortcutKey() {
     return true;
 }
 
-// The station window's edited name goes into the station it shows.
-void CopyStationNameEdit() {
-    if (!IsWindowOpen(WindowStationTool) || !TheStationWindow().shownStation) return;
-    static_assert(kStationNameEditLength == kStationNameUnits);
-    std::copy(
-        TheStationWindow().nameEdit.begin(), TheStationWindow().nameEdit.end(), TheStationWindow().shownStation->Name);
-    TheStationWindow().shownStation->Name[kStationNameUnits - 1] = 0;
-}
-
 } // namespace
 
 const std::array<ShortcutRowEntry, kShortcutRowCount> ShortcutRowMap = BuildRowMap();
@@ -172,7 +162,7 @@ int DispatchCommand(CWindowLayer* layer) {
     }
     ModalFront = IsWindowId(FrontDialog) && (WindowTable[std::size_t(FrontDialog)].flags & kWindowModal) ? 1 : 0;
     TextEntryOwner = 0;
-    CopyStationNameEdit();
+    StoreStationNameEdit();
     const bool wheel = PointerState.wheelKey != 0;
     if (!wheel) {
         // A guide button shows its window's guide, or hides it again.

@@ -20,6 +20,7 @@
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/PaletteWindows.h"
+#include "ui/windows/PaletteWindowsQuestions.h"
 #include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/PlaylistWindowQuestions.h"
 #include "ui/windows/GameMenuWindow.h"
@@ -155,9 +156,9 @@ ListRange ListRangeOf(ListId list) {
     case ListId::TrainList: return {kTrainListLastIndex, 23.5f};
     case ListId::BuildPalette: {
         const int list0or1 = std::clamp(StationPaletteList.list, 0, 1);
-        return Spread(ThePaletteWindows().buildListHeight[std::size_t(list0or1)] - 320, 279.0f);
+        return Spread(PaletteBuildListHeight(list0or1) - 320, 279.0f);
     }
-    case ListId::StructurePalette: return Spread(ThePaletteWindows().structureListHeight - 400, 343.0f);
+    case ListId::StructurePalette: return Spread(PaletteStructureListHeight() - 400, 343.0f);
     case ListId::StockList: return {50, 3.64f};
     case ListId::LoanList: return {36, 5.5277777f};
     case ListId::PropertyList: {

@@ -23,6 +23,7 @@
 #include "ui/windows/MainBarWindow.h"
 #include "ui/windows/MessageWindows.h"
 #include "ui/windows/PaletteWindows.h"
+#include "ui/windows/PaletteWindowsQuestions.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/StationWindow.h"
@@ -50,7 +51,7 @@ bool PaletteContext() {
     const int page = WindowTable[WindowBuildPalette].page;
     if (page == 0) return true;
     if (page != 1 || StationPaletteList.list != 0) return false;
-    const int32_t action = ThePaletteWindows().stationAction;
+    const int32_t action = PaletteStationAction();
     return action == 1 || (action == 0 && StationPaletteList.selectedEntry[0] == 1);
 }
 

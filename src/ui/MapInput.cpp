@@ -16,7 +16,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/PaletteItems.h"
-#include "ui/windows/PaletteWindows.h"
+#include "ui/windows/PaletteWindowsQuestions.h"
 #include "world/LandMinimap.h"
 #include "world/SpecialTrackPrices.h"
 #include "world/TypeClassification.h"
@@ -181,18 +181,18 @@ int ChooseMode(MapInputWorld& w) {
         const int group = std::clamp(TrackPaletteGroup.group, 0, kTrackPaletteGroups - 1);
         const bool track = TrackPaletteGroup.selectedEntry[std::size_t(group)] == kTrackPaletteTrackEntry;
         if (track)
-            mode = ThePaletteWindows().trackAction == 0 ? kMapModeLayTrack : kMapModeRemoveTrack;
+            mode = PaletteTrackAction() == 0 ? kMapModeLayTrack : kMapModeRemoveTrack;
         else
-            mode = ThePaletteWindows().trackAction == 0 ? kMapModePlaceTrackStructure : kMapModeRemoveTrackStructure;
+            mode = PaletteTrackAction() == 0 ? kMapModePlaceTrackStructure : kMapModeRemoveTrackStructure;
     }
     if (front == WindowBuildPalette && PalettePage(WindowBuildPalette) == 1) {
         if (StationPaletteList.list == 0)
-            mode = ThePaletteWindows().stationAction == 0 ? kMapModePlaceStation : kMapModeRemoveStation;
+            mode = PaletteStationAction() == 0 ? kMapModePlaceStation : kMapModeRemoveStation;
         else
-            mode = ThePaletteWindows().stationAction == 0 ? kMapModePlaceFacility : kMapModeRemoveFacility;
+            mode = PaletteStationAction() == 0 ? kMapModePlaceFacility : kMapModeRemoveFacility;
     }
     if (front == WindowStructurePalette && PalettePage(WindowStructurePalette) == 0)
-        mode = ThePaletteWindows().structureMode == 0 ? kMapModePlaceBuilding : kMapModeDemolish;
+        mode = PaletteStructureMode() == 0 ? kMapModePlaceBuilding : kMapModeDemolish;
     if (!IsOverMap() && mode != kMapModeLayTrack) mode = kMapModeNone;
     return mode;
 }

@@ -36,7 +36,7 @@
 #include "world/CellRules.h"
 #include "world/WorldGrid.h"
 #include "ui/windows/SidePanelWindows.h"
-#include "ui/windows/StationWindow.h"
+#include "ui/windows/StationWindowQuestions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +96,7 @@ void DrawRouteHighlight(MapSelectionWorld& s) {
     if (OptionValue(OptionId::PointsRouteMarkers) == 1)
         for (int index = 0; index < kPointsRecords; ++index)
             if (s.PointsRecordInUse(index)) s.DrawRouteMarker(index, SelectedTrain, kRouteMarkerAllColour);
-    const PointsSelectionRecord& p = TheStationWindow().pointsSelection;
+    const PointsSelectionRecord p = ShownPointsCell();
     const int shown = s.FindPointsRecord(p.values[kPointsPickRepeat], p.x, p.y, p.level);
     if (shown >= 0) s.DrawRouteMarker(shown, SelectedTrain, kRouteMarkerShownColour);
 }
@@ -217,7 +217,7 @@ void Show(CWindowLayer* layer, const Pick& p, int turned, MapInputWorld& world, 
         }
         world.ResetCursorCell();
         s.SetCursorCell(c.x, c.y, c.level);
-        PointsSelectionRecord& points = TheStationWindow().pointsSelection;
+        PointsSelectionRecord points = ShownPointsCell();
         points.x = c.x;
         points.y = c.y;
         points.level = c.level;
@@ -225,6 +225,7 @@ void Show(CWindowLayer* layer, const Pick& p, int turned, MapInputWorld& world, 
         points.values[kPointsPickFamily] = info.family;
         points.values[kPointsPickIndex] = info.index;
         points.values[kPointsPickDirection] = turned;
+        ShowPointsCell(points);
         OpenInspection(layer, WindowPointsTool);
         if (!IsWindowOpen(WindowPointsTool)) return;
         s.LoadPointsRouteChoices(c.x, c.y, c.level, p.repeat);
@@ -235,19 +236,22 @@ void Show(CWindowLayer* layer, const Pick& p, int turned, MapInputWorld& world, 
     case kPickStation: {
         // The line count indexes five-line tables: a grid byte is kept to them.
         StationLineCount = std::clamp(c.subtype + 1, 1, kMostStationLines);
-        StationSelectionRecord& station = TheStationWindow().stationSelection;
+        StationSelectionRecord station = ShownStationCell();
         station.x = c.x;
         station.y = c.y;
         station.level = c.level;
         station.values[kStationPickCategory] = CategoryStation;
         station.values[kStationPickDirection] = turned;
+        ShowStationCell(station);
         if (IsWindowOpen(WindowStationTool) && sameOwnerBefore) {
             CloseInspection(layer, WindowStationTool, world, true);
             return;
         }
         world.ResetCursorCell();
         s.SetCursorCell(c.x, c.y, c.level);
+        station = ShownStationCell();
         station.values[kStationPickKey] = p.stationKey;
+        ShowStationCell(station);
         OpenInspection(layer, WindowStationTool);
         if (!IsWindowOpen(WindowStationTool)) return;
         s.LoadStationSummary(c.x, c.y, c.level);
@@ -349,7 +353,7 @@ bool FlipRoute(MapSelectionWorld& s, int x, int y) {
     const InspectPickRecord& pick = InspectPick();
     if (x != pick.values[kPickPreviousX] || y != pick.values[kPickPreviousY] || !IsWindowOpen(WindowPointsTool))
         return false;
-    const PointsSelectionRecord& p = TheStationWindow().pointsSelection;
+    const PointsSelectionRecord p = ShownPointsCell();
     const int record = s.FindPointsRecord(p.values[kPointsPickRepeat], p.x, p.y, p.level);
     // A train outside the slots has no way to flip; the piece stays shown.
     if (record < 0 || !IsSlot(SelectedTrain)) return true;

@@ -9,7 +9,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
-#include "ui/windows/StationWindow.h"
+#include "ui/windows/StationWindowQuestions.h"
 
 #include <algorithm>
 #include <array>
@@ -33,11 +33,7 @@ std::u16string EntryText(CTextEntryWnd* window, int limit) {
     return std::u16string(buffer.data(), std::size_t(std::max(n, 0)));
 }
 
-void StoreStationName(std::u16string_view text) {
-    TheStationWindow().nameEdit.fill(0);
-    const std::size_t n = std::min(text.size(), TheStationWindow().nameEdit.size() - 1);
-    std::copy_n(text.begin(), n, TheStationWindow().nameEdit.begin());
-}
+void StoreStationName(std::u16string_view text) { SetStationNameBeingEdited(text); }
 
 // Tab or Shift+Tab moves on to the other field of window 88.
 void MoveToOtherField(int other, int owner) {
@@ -67,7 +63,7 @@ void GetNameEntryRect(int control, EntryPoint& position, EntrySize& size, int& l
 int GetNameEntryText(std::u16string* text, int control) {
     switch (control) {
     case kStationNameControl:
-        if (text) *text = std::u16string(os::Utf16FieldText(TheStationWindow().nameEdit));
+        if (text) *text = StationNameBeingEdited();
         return kStationNameLimit;
     case kCityNameControl:
         if (text) *text = os::Utf8ToUtf16(GameInfo.cityName);

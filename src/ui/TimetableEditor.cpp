@@ -11,7 +11,7 @@
 #include "ui/WindowTable.h"
 #include "world/TrackLaying.h"
 #include "world/WorldGrid.h"
-#include "ui/windows/StationWindow.h"
+#include "ui/windows/StationWindowQuestions.h"
 
 #include <algorithm>
 #include <bit>
@@ -83,8 +83,8 @@ StationRecord* StationAt(int x, int y, int level) {
 StationRecord* FindShownStation(int x, int y, int level) {
     StationRecord* station = StationAt(x, y, level);
     if (!station) return nullptr;
-    TheStationWindow().shownStation = station;
     ShownStationIndex = SingletonTable.stationList->IndexOf(station);
+    SetShownStation(ShownStationIndex);
     CStationTimetable* timetables = SingletonTable.stationTimetable;
     ShownTimetableRecord = timetables ? timetables->Record(ShownStationIndex) : nullptr;
     return station;
@@ -202,13 +202,13 @@ void LoadEntry(StationTimetableRecord& r, int t, int p) {
 // The timetable the commands write: the station of stationSelection's cell,
 // found again (a loaded game holds the cell, not the record).
 StationTimetableRecord* CommandRecord() {
-    const StationSelectionRecord& s = TheStationWindow().stationSelection;
+    const StationSelectionRecord s = ShownStationCell();
     return FindShownStation(s.x, s.y, s.level) ? ShownTimetableRecord : nullptr;
 }
 
 // The end of every command: the summary and the copy of the cursor's entry.
 void Reload() {
-    const StationSelectionRecord& s = TheStationWindow().stationSelection;
+    const StationSelectionRecord s = ShownStationCell();
     LoadStationSummary(s.x, s.y, s.level);
     (void)LoadTimetableEntry(s.x, s.y, s.level, SelectedTrain, SelectedLine);
 }
@@ -232,8 +232,7 @@ static int LoadTimetableEntry(int x, int y, int level, int train, int line) {
     if (PerLineOption() == 0) line = 0;
     StationRecord* station = FindShownStation(x, y, level);
     if (!station) return 0;
-    std::copy(std::begin(station->Name), std::end(station->Name), TheStationWindow().nameEdit.begin());
-    TheStationWindow().nameEdit.back() = 0;
+    LoadStationNameEdit(*station);
     if (ShownTimetableRecord && IsTrain(train) && IsLine(line)) LoadEntry(*ShownTimetableRecord, train, line);
     return 1;
 }
@@ -543,7 +542,7 @@ static int AnalysePointsMinutes() {
 }
 
 static void SetPointsRouteForSelected(int setting) {
-    const PointsSelectionRecord& ps = TheStationWindow().pointsSelection;
+    const PointsSelectionRecord ps = ShownPointsCell();
     const int count = ps.values[kPointsPickCount];
     if (!OnGrid(ps.x, ps.y, ps.level)) return;
     if (FindTrainAtCell(ps.x, ps.y, ps.level) > 0) {
@@ -584,7 +583,7 @@ static int IsPointsEditorModified(int x, int y, int level) {
 
 static void ReloadEditorWindows() {
     if (IsWindowOpen(WindowPointsTool)) {
-        const PointsSelectionRecord& p = TheStationWindow().pointsSelection;
+        const PointsSelectionRecord p = ShownPointsCell();
         LoadPointsRouteChoices(p.x, p.y, p.level, p.values[kPointsPickCount]);
         LoadPointsMinutes(p.x, p.y, p.level, p.values[kPointsPickCount], SelectedTrain);
     }

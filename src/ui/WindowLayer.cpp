@@ -42,8 +42,8 @@
 #include "ui/WindowLayerState.h"
 #include "ui/windows/CompanyWindowQuestions.h"
 #include "ui/windows/GameMenuWindowQuestions.h"
-#include "ui/windows/MessageWindows.h"
-#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/MessageWindowsQuestions.h"
+#include "ui/windows/TrainListWindowQuestions.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
@@ -55,7 +55,7 @@
 #include "world/Land.h"
 #include "world/WorldGrid.h"
 #include "ui/windows/SidePanelWindows.h"
-#include "ui/windows/StationWindow.h"
+#include "ui/windows/StationWindowQuestions.h"
 #include "ui/windows/TitleWindowQuestions.h"
 
 #include <algorithm>
@@ -66,9 +66,6 @@ namespace {
 // The windows every session start closes whatever their state: the two
 // windows of the main bar's menus beside the game menu and two panels.
 constexpr std::array<int, 4> kSessionClosedWindows = {84, 85, 69, 70};
-// The station family's saved timetable option: option 25 was off, on.
-constexpr int32_t kSavedTimetableOff = 1;
-constexpr int32_t kSavedTimetableOn = 2;
 
 // Categories whose owned cells stay owned only at their own owner cell.
 bool KeepsOwnershipAtOwnerOnly(int category) {
@@ -313,14 +310,7 @@ void EndTextEntry() {
         ModalFront = (WindowTable[std::size_t(FrontDialog)].flags & kWindowModal) != 0 ? 1 : 0;
         TextEntryOwner = 0;
     }
-    if (LastTextEntryWindow == WindowStationTool && IsWindowOpen(WindowStationTool) &&
-        TheStationWindow().shownStation) {
-        char16_t* name = TheStationWindow().shownStation->Name;
-        const std::size_t n = std::min<std::size_t>(kStationNameUnits - 1, TheStationWindow().nameEdit.size() - 1);
-        std::size_t i = 0;
-        for (; i < n && TheStationWindow().nameEdit[i] != 0; ++i) name[i] = TheStationWindow().nameEdit[i];
-        name[i] = 0;
-    }
+    if (LastTextEntryWindow == WindowStationTool) StoreStationNameEdit();
 }
 
 // Step 16: every window in z-order; window 82 while its text entry runs and
@@ -422,10 +412,9 @@ void RunLayerFrame(CWindowLayer* layer, LayerInput input) {
     StartSessionTransition(layer);
     UpdatePrecipitation();
     UpdateScreenPrecipitation();
-    CMessageWindows& advisers = TheMessageWindows();
-    advisers.ShowWaitingNotice(layer);
+    ShowWaitingAdviserNotice(layer);
     DecayNoticeCooldowns();
-    advisers.ShowWaitingMessage(layer);
+    ShowWaitingAdviserMessage(layer);
     if (BannerNumber != 0 && PlayState.noticeHold == 0)
         OpenWindow(layer, BannerNumber == kFinalMilestoneEvent ? WindowFinalBanner : WindowCashBanner, 1);
     if (OptionValue(OptionId::WindowGroups) == 1) {
@@ -446,6 +435,7 @@ void RunLayerFrame(CWindowLayer* layer, LayerInput input) {
         PlayState.pauseFlag = 0;
     }
     if (!DrawWindows(layer)) return;
+    ChooseFormationListVehicle();
     if (GuideWindow == WindowMainBar) n.DrawGuideOverlay(WindowMainBar);
     if (CMapView* view = SingletonTable.mapView; view && SelectionKeepAlive == 0 && view->selectionEnabled)
         view->EnableSelection(0);
@@ -456,7 +446,7 @@ void RunLayerFrame(CWindowLayer* layer, LayerInput input) {
         if (!devices ||
             (!devices->ButtonDown(CInputDevices::kButtonLeft) && !devices->ButtonDown(CInputDevices::kButtonRight)))
             SuppressMapClick = 0;
-        TheMessageWindows().DismissNoticeAfter(layer, command);
+        DismissAdviserNoticeAfter(layer, command);
     }
     RunFollowCamera();
 }
@@ -524,7 +514,7 @@ void PrepareGameForSave() {
     GetMapViewCentre(x, y);
     SavedViewCentre = SavedViewCentreRecord{x, y};
     ShowCurrentYearInCompanyWindow();
-    TheStationWindow().savedTimetableOption = OptionValue(OptionId::TimetablePerPlatformLine) + 1;
+    RememberTimetableOption();
 }
 
 void BeginSessionTransition() {
@@ -547,9 +537,7 @@ void CloseModalDialogs() {
 }
 void RestoreTimetableOption() {
     ModalFront = 0;
-    const std::int32_t saved = TheStationWindow().savedTimetableOption;
-    if (saved == kSavedTimetableOff) Option(OptionId::TimetablePerPlatformLine).value = 0;
-    if (saved == kSavedTimetableOn) Option(OptionId::TimetablePerPlatformLine).value = 1;
+    RestoreRememberedTimetableOption();
 }
 // A built-in scenario is found by its name (no match is the last test
 // course); its row gives the clock's epoch and the start hour.
@@ -620,7 +608,7 @@ void RestoreSavedViewCentre() { SetMapViewCentre(SavedViewCentre.x, SavedViewCen
 void RecountMapAssets() { RecountAll(); }
 void ClearScreenDrops() { ResetScreenPrecipitation(); }
 void RebuildVehicleList() {
-    TheTrainListWindow().catalogueListMode = 0;
+    ResetCatalogueListOrder();
     if (const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog) catalog->BuildVehicleList(0);
 }
 // The cursor on the cell the open tool windows show: 81, 82, then 80, a
@@ -634,10 +622,10 @@ void PlaceToolCursorOnSelection() {
         if (!IsWindowOpen(window) || !ResolveShownCell(*grid, x, y, level)) return;
         GridState = GridStateRecord{x, y, level, 0};
     };
-    place(WindowPointsTool, TheStationWindow().pointsSelection.x, TheStationWindow().pointsSelection.y,
-        TheStationWindow().pointsSelection.level);
-    place(WindowStationTool, TheStationWindow().stationSelection.x, TheStationWindow().stationSelection.y,
-        TheStationWindow().stationSelection.level);
+    const PointsSelectionRecord points = ShownPointsCell();
+    const StationSelectionRecord station = ShownStationCell();
+    place(WindowPointsTool, points.x, points.y, points.level);
+    place(WindowStationTool, station.x, station.y, station.level);
     place(WindowInspectTool, InspectPick().x, InspectPick().y, InspectPick().level);
 }
 void SetCompanyWindowYear() { ShowCurrentYearInCompanyWindow(); }

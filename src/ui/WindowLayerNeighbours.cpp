@@ -9,6 +9,7 @@
 #include "ui/MapInput.h"
 #include "ui/TextEntrySet.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/TrainWindowsQuestions.h"
 
 namespace {
 

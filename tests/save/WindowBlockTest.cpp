@@ -15,7 +15,7 @@
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
-#include "ui/contents/PaletteState.h"
+#include "ui/windows/PaletteWindowsState.h"
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/PaletteWindows.h"
 

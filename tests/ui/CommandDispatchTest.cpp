@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,8 +148,13 @@ TEST_F(CommandDispatchTest, TheEditorTakesKeysOnlyWhileARowWaitsAndEscapeEndsThe
 }
 
 TEST_F(CommandDispatchTest, TheStationWindowsEditedNameGoesIntoItsStation) {
-    StationRecord station{};
-    TheStationWindow().shownStation = &station;
+    constexpr int kShown = 3;
+    const auto stations = std::make_unique<CStationList>();
+    CStationList* const kept = SingletonTable.stationList;
+    SingletonTable.stationList = stations.get();
+    StationRecord& station = stations->Records[kShown];
+    station.Name[0] = 0;
+    TheStationWindow().shownStation = kShown;
     const std::u16string typed = u"North Quay";
     std::copy(typed.begin(), typed.end(), TheStationWindow().nameEdit.begin());
     InjectCommand(1);
@@ -159,8 +165,10 @@ TEST_F(CommandDispatchTest, TheStationWindowsEditedNameGoesIntoItsStation) {
     InjectCommand(1);
     EXPECT_NE(Frame({}), 0);
     EXPECT_EQ(std::u16string(station.Name), std::u16string(kStationNameUnits - 1, u'x'));
-    TheStationWindow().shownStation = nullptr;
+    EXPECT_EQ(stations->Records[kShown + 1].Name[0], 0); // only the shown station takes it
+    TheStationWindow().shownStation = -1;
     TheStationWindow().nameEdit.fill(0);
+    SingletonTable.stationList = kept;
 }
 
 TEST_F(CommandDispatchTest, AKeyAnotherCommandHoldsIsRefusedWithANotice) {

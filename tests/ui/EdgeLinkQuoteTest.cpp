@@ -8,7 +8,7 @@
 #include "ui/windows/PaletteWindows.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
-#include "ui/contents/PaletteState.h"
+#include "ui/windows/PaletteWindowsState.h"
 #include "world/MapEdgeLinks.h"
 
 #include <gtest/gtest.h>

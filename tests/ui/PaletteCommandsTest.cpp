@@ -14,7 +14,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/PaletteItems.h"
-#include "ui/contents/PaletteState.h"
+#include "ui/windows/PaletteWindowsState.h"
 
 #include <gtest/gtest.h>
 

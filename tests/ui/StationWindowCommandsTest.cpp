@@ -5,7 +5,7 @@
 #include "EditorFixture.h"
 
 #include "ui/ControlTable.h"
-#include "ui/contents/PickLists.h"
+#include "ui/windows/StationWindowPaint.h"
 #include "world/BuildTool.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"

@@ -22,7 +22,7 @@ class TimetableEditorTest : public EditorFixture {};
 TEST_F(TimetableEditorTest, TheShownRecordIsTheStationsOwnIndexPastAFreeRecord) {
     ASSERT_FALSE(stations->Records[2].InUse());
     ASSERT_EQ(LoadTimetableEntry(kX, kY, kLevel, 4, 0), 1);
-    EXPECT_EQ(TheStationWindow().shownStation, &stations->Records[kStation]);
+    EXPECT_EQ(TheStationWindow().shownStation, kStation);
     EXPECT_EQ(ShownStationIndex, kStation);
     EXPECT_EQ(ShownTimetableRecord, timetables->Record(kStation));
     EXPECT_EQ(std::u16string(TheStationWindow().nameEdit.data()), u"Sakura");

@@ -1,7 +1,8 @@
 // The window layer's start and frame: the start values, the title menu's
 // ten windows, the drawing order with the held-back windows, a painter
 // failure that ends the frame, the window groups of option 13, the follow
-// camera's step and the main bar's key under the modal rule.
+// camera's step, the main bar's key under the modal rule and the station
+// name an ended text entry leaves in its station.
 #include "WindowLayerFixture.h"
 
 #include "app/GameState.h"
@@ -9,12 +10,16 @@
 #include "gfx/InputDevices.h"
 #include "sim/GameSpeed.h"
 #include "text/LanguageText.h"
+#include "transport/StationList.h"
 #include "ui/KeyCodes.h"
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowOpen.h"
 #include "ui/ZoomSteps.h"
+#include "ui/windows/StationWindow.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -265,6 +270,48 @@ TEST_F(WindowLayerFrameTest, LayingOutTheMainViewEndsTheTitlesSuspension) {
     EXPECT_EQ(PlayState.pauseFlag, 1);
     EXPECT_EQ(SessionTransitionRequest, 0);
     EXPECT_EQ(ClientArea.width, 1280);
+}
+
+// When the station name's text entry has ended, the frame puts the whole
+// edited field (the units after its end too) into the station window 82
+// shows, found by its index; another window's entry, a closed window or no
+// shown station leave every station as it was.
+TEST_F(WindowLayerFrameTest, AnEndedStationNameEntryGoesIntoTheShownStation) {
+    constexpr int kShown = 4;
+    struct Case {
+        const char* name;
+        int lastEntry;
+        bool open;
+        int shown;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"82's entry ended", WindowStationTool, true, kShown, true},
+        {"another window's entry", WindowCompany, true, kShown, false},
+        {"82 closed", WindowStationTool, false, kShown, false},
+        {"no station shown", WindowStationTool, true, -1, false},
+    };
+    for (const Case& c : cases) {
+        const auto stations = std::make_unique<CStationList>();
+        SingletonTable.stationList = stations.get();
+        std::u16string edited(kStationNameUnits, u'y');
+        edited.replace(0, 8, u"Harbour", 8);
+        std::copy(edited.begin(), edited.end(), TheStationWindow().nameEdit.begin());
+        TheStationWindow().shownStation = c.shown;
+        GameInfo.gameRunning = 1;
+        if (c.open) Open(WindowStationTool);
+        LastTextEntryWindow = c.lastEntry;
+        Frame();
+        const StationRecord& station = stations->Records[kShown];
+        EXPECT_EQ(std::u16string(station.Name), c.stored ? u"Harbour" : u"") << c.name;
+        EXPECT_EQ(station.Name[8], c.stored ? u'y' : u'\0') << c.name << ": the whole field is copied";
+        EXPECT_EQ(station.Name[kStationNameUnits - 1], u'\0') << c.name;
+        EXPECT_EQ(stations->Records[kShown + 1].Name[0], u'\0') << c.name;
+        SingletonTable.stationList = nullptr;
+        TheStationWindow().ResetState();
+        LastTextEntryWindow = 0;
+        Reset();
+    }
 }
 
 } // namespace

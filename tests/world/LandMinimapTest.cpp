@@ -16,7 +16,7 @@
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
 #include "ui/HitTest.h"
-#include "ui/contents/SidePanels.h"
+#include "ui/windows/SidePanelWindowsPaint.h"
 #include "world/Land.h"
 #include "world/LandMinimap.h"
 #include "world/MapEdgeLinks.h"

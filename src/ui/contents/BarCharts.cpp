@@ -7,7 +7,6 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/Panels.h"
 #include "ui/contents/ValueFormats.h"
-#include "ui/windows/SidePanelWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +26,6 @@ constexpr std::array<std::int64_t, kChartStepCount> BuildStepTable() {
 
 constexpr std::int64_t kLargestStep = 1'000'000'000'000'000;
 constexpr std::uint32_t kNegativeBar = 0xC11D1D;
-constexpr std::uint32_t kGridLineColour = 0xD2D2D2;
 constexpr std::uint32_t kTickColour = 0x9D9D9D;
 constexpr int kGridPitch = 10;
 constexpr int kGridLeftReach = 3;
@@ -56,14 +54,6 @@ std::int64_t RangeOf(std::int64_t minimum, std::int64_t maximum) {
     if (__builtin_sub_overflow(maximum, minimum, &range)) return std::numeric_limits<std::int64_t>::max();
     return range;
 }
-
-// The small chart windows' layout.
-constexpr int kMiniWidth = 208;
-constexpr int kMiniCloseX = 185;
-constexpr int kMiniPoints = 30;
-constexpr std::uint32_t kMiniValueColour = 0x101820;
-constexpr int kMiniValueX = 177;
-constexpr int kMiniValueY = 4;
 
 // Per window the running ranges of its charts: windows 62 and 63 one each,
 // the company window five (three on page 0, the profile chart, page 2's
@@ -139,7 +129,7 @@ void DrawChart(int width, int height, int baseX, int baseY, int chartLeft, int c
     const int gridAlpha = alpha / look.gridAlphaDivisor;
     const int left = baseX + chartLeft;
     const auto gridLine = [&](int y) {
-        DrawLineScreen(kGridLineColour, gridAlpha, left - kGridLeftReach, baseY + y, left + width - 1, baseY + y);
+        DrawLineScreen(kChartGridLineColour, gridAlpha, left - kGridLeftReach, baseY + y, left + width - 1, baseY + y);
         DrawFillRectScreen(kTickColour, gridAlpha, left + width + kTickGap, baseY + y,
             left + width + kTickGap + kTickLength - 1, baseY + y);
     };
@@ -198,31 +188,4 @@ void ResetWindowChartRanges(int window) {
         return;
     }
     if (IsWindowId(window)) g_ranges[std::size_t(window)].fill(ChartRange{});
-}
-
-void DrawMiniChartWindow(int window, int x, int y, int alpha) {
-    if (window != WindowChartA && window != WindowChartB) return;
-    const bool cash = window == WindowChartA;
-    WindowRecord& w = WindowTable[std::size_t(window)];
-    w.width = kMiniWidth;
-    UiControlTable[ChartABody].width = kMiniWidth;
-    UiControlTable[ChartBBody].width = kMiniWidth;
-    UiControlTable[ChartAClose].x = kMiniCloseX;
-    UiControlTable[ChartBClose].x = kMiniCloseX;
-    const int width = w.width, height = w.height;
-    DrawFillRectScreen(0x000000, alpha / 2, x, y + 17, x + width - 1, y + height - 1);
-    DrawFrameRect(kGridLineColour, alpha / 4, x + 1, y + 1, x + width - 2, y + height - 2);
-    DrawFillRectScreen(0xFFFFFF, alpha, x + 1, y, x + width - 2, y + 16);
-    DrawFrameRect(0x000000, alpha, x, y, x + width - 1, y + height - 1);
-
-    const std::int64_t* values = AccountHistory[cash ? kSeriesCash : kSeriesRailwayProfit].data();
-    const ChartRange& range = UpdateChartRange(WindowChartRange(window, 0), values, kMiniPoints);
-    DrawChart(width - 11, height - 21, x, y, 6, 18, 6, 18, width - 11, height - 21, kMiniPoints, -1, range.minimum,
-        range.maximum, 0, 0, values, alpha, ChartStyleMini);
-    DrawLineScreen(0x000000, alpha / 5, x + width - 24, y + 1, x + width - 24, y + 17);
-    DrawLineScreen(0x000000, alpha * 4 / 10, x + width - 24, y + 2, x + width - 24, y + 16);
-    DrawControl(cash ? ChartAClose : ChartBClose, alpha);
-    DrawControl(cash ? ChartATitle : ChartBTitle, alpha);
-    const std::int64_t shown = cash ? CompanyAccounts[0][kCash] : values[0];
-    DrawMoneyText(x + kMiniValueX, y + kMiniValueY, shown, DigitGroupSize, alpha, kMiniValueColour);
 }

@@ -20,6 +20,9 @@
 inline constexpr int kChartStepCount = 31;
 extern const std::array<std::int64_t, kChartStepCount> ChartStepTable;
 
+// The colour of a chart's grid lines, which the small chart windows' inner
+// frame takes too.
+inline constexpr std::uint32_t kChartGridLineColour = 0xD2D2D2;
 // Chart styles: 0 the company window's panels, 1 the small chart windows.
 enum ChartStyle : int { ChartStylePanel = 0, ChartStyleMini = 1 };
 
@@ -68,9 +71,6 @@ void DrawChartPanelB(const std::int64_t* values, int window, int x, int y, int w
     int highlight, std::int64_t leastPerPixel, std::int64_t greatestPerPixel, int titleText, int alpha, int corners,
     std::int64_t minimum, std::int64_t maximum);
 
-// The small chart windows 62 (cash) and 63 (today's railway profit) at their
-// animated position (x, y), with their running range.
-void DrawMiniChartWindow(int window, int x, int y, int alpha);
 // The running ranges of the charts the windows keep; ResetWindowChartRanges
 // clears those of a window (called when it opens; every window for -1).
 ChartRange& WindowChartRange(int window, int chart);

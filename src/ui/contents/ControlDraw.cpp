@@ -36,7 +36,6 @@ constexpr std::uint32_t kDefaultPressed = kSessionPressedColour;
 constexpr std::uint32_t kBlueHover = 0xE9F3FF;
 constexpr std::uint32_t kBluePressed = 0xB2D4FF;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kButtonFrame = 0xADC0CE;
 constexpr std::uint32_t kFieldFrame = 0x4B799E;
 constexpr std::uint32_t kFieldFill = 0xCAE3F4;
 constexpr std::uint32_t kDarkText = 0x101820;

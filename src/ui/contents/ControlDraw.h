@@ -25,6 +25,9 @@ std::uint32_t FrameStyleColour(int window, int colour);
 // its left edge.
 inline constexpr int kCaptionLeftInset = 8;
 
+// The thin frame around a framed button and the palettes' list button.
+inline constexpr std::uint32_t kButtonFrame = 0xADC0CE;
+
 // The highlight colours; DrawControlAt sets them for the call by its owner
 // and puts them back afterwards.
 extern std::uint32_t HoverColour;

@@ -28,68 +28,11 @@ MainBarLayoutRecord MainBarLayout;
 namespace {
 
 constexpr int kControlScreenFrame = kControlScreenBody;
-constexpr int kControlBarStrip = MainBarStrip;
 constexpr int kControlGuideButton = MainBarGuide;
-constexpr int kControlCashField = MainBarCashField;
-constexpr int kControlClockPanel = MainBarPauseClock;
-constexpr int kControlMorning = MainBarMorning;
-constexpr int kControlAfternoon = MainBarAfternoon;
-constexpr int kLastToggle = MainBarLastToggle;
-constexpr int kToggleCount = 6;
-constexpr std::array<OptionId, kToggleCount> kToggleOptions = {OptionId::ZoomPanel, OptionId::MapOverlays,
-    OptionId::CutAwayView, OptionId::HeightDisplay, OptionId::MapWindow, OptionId::MinimapPanel};
-constexpr std::array<int, 4> kCashFieldKeys = {
-    MainBarHeightUp, MainBarHeightDown, MainBarCutAwayUp, MainBarCutAwayDown};
-
-constexpr uint8_t kBarHittable = kControlImageAlways | kControlHittable;
-constexpr uint8_t kBarHover = 1;
-
-// Strip layout.
-constexpr float kStripEaseRate = 1.014f;
-constexpr float kStripEaseStep = 0.02f;
 constexpr float kResetWidth = 256.0f;
-constexpr int kMinButtonWidth = 16;
-constexpr int kNarrowClient = 760;
-constexpr int kNarrowShare = 90;
-constexpr int kMaxShare = 75;
-constexpr int kWindowDropY = 46;
-constexpr int kLabelInsetX = 8;
-constexpr int kLabelInsetY = 7;
-constexpr int kGuideGap = 31;
-// Rows 5 to 10: the buttons of windows 88 to 93, dimmed at the title.
-constexpr int kFirstTitleDimmedRow = 5;
-constexpr int kLastTitleDimmedRow = 10;
-constexpr int kLastFlaggedRow = 10;
-constexpr int kCashRow = 12;
-constexpr int kMaxToggleStep = 37;
-constexpr int kToggleY = 16;
-
-constexpr std::uint32_t kGapColour = 0x444444;
-constexpr std::uint32_t kBarLightText = 0xE8F0FF;
 constexpr std::uint32_t kBarDarkText = 0x101820;
-constexpr std::uint32_t kCashHeadColour = 0xC0C4B3;
-constexpr std::uint32_t kCashBodyColour = 0xF2F6EB;
-constexpr std::uint32_t kCashOutline = 0x232522;
-constexpr std::uint32_t kWorkingDayColour = 0xCFDFB6;
-constexpr std::uint32_t kSaturdayColour = 0x257DF4;
-constexpr std::uint32_t kDayOffColour = 0xF42A00;
 constexpr std::uint32_t kModeColour = 0xF5D675;
 constexpr std::uint32_t kBarBlack = 0x000000;
-constexpr int kSaturday = 6;
-constexpr int kSunday = 0;
-constexpr int kNoon = 12;
-constexpr int kEarliestClockYear = 2000;
-
-// The speed knob (control 179) and its scale, relative to the clock panel.
-constexpr int kSpeedKnobLeft = 5;
-constexpr int kSpeedKnobTop = 32;
-constexpr int kSpeedKnobWidth = 20;
-constexpr int kSpeedKnobHeight = 12;
-constexpr int kSpeedTickInset = 2;
-constexpr std::array<int, 4> kSpeedTicks = {0, kStartSpeedSetting, kSpeedSteeperSetting, kSpeedSettingMax};
-constexpr std::uint32_t kSpeedGrooveColour = 0x101820;
-constexpr std::uint32_t kSpeedTickColour = 0xE8F0FF;
-constexpr std::uint32_t kSpeedKnobColour = 0xF5D675;
 
 constexpr int64_t kPulsePeriodMs = 1'200;
 constexpr int kPulseHalf = 600;
@@ -97,35 +40,6 @@ constexpr int kPulseFloor = 30;
 constexpr int kLabelAlphaLift = 80;
 
 UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
-
-// The speed knob's groove under the date: a knob at setting s lies from
-// x = s, so its middle runs from half a knob right of the groove's start
-// (setting 0, the clock stands) to setting 90 (the fastest). Ticks mark the
-// stand, the start setting and the setting from which the scale steepens.
-void DrawSpeedScale(int left, int top, int alpha) {
-    const int half = kSpeedKnobWidth / 2;
-    const int grooveTop = top + kSpeedKnobHeight / 2 - 1;
-    DrawFillRectScreen(
-        kSpeedGrooveColour, alpha, left + half, grooveTop, left + half + kSpeedSettingMax, grooveTop + 1);
-    for (int setting : kSpeedTicks) {
-        const int x = left + half + setting;
-        DrawFillRectScreen(
-            kSpeedTickColour, alpha, x, top + kSpeedTickInset, x, top + kSpeedKnobHeight - 1 - kSpeedTickInset);
-    }
-}
-
-// The knob over its picture: a light face with a dark outline and a grip in
-// its middle, so that it reads as a thing to drag.
-void DrawSpeedKnobFace(int left, int top, int alpha) {
-    const int right = left + kSpeedKnobWidth - 1, bottom = top + kSpeedKnobHeight - 1;
-    DrawFillRectScreen(kSpeedKnobColour, alpha, left + 1, top + 1, right - 1, bottom - 1);
-    const int slide = MainBarSlide();
-    DrawFrameRectNoSlide(kSpeedGrooveColour, alpha, left + slide, top, right + slide, bottom);
-    const int middle = left + kSpeedKnobWidth / 2;
-    for (int dx : {-3, 0, 3})
-        DrawFillRectScreen(kSpeedGrooveColour, alpha, middle + dx - 1, top + 3, middle + dx - 1, bottom - 3);
-}
-
 // Control 1 of window 0 and control 3 of window 1: the full client area
 // below the bar while it rests, from the top while it slides.
 void PlaceSurface(int id, int slide) {
@@ -150,69 +64,6 @@ void DrawModeFrame() {
     DrawFrameRectNoSlide(kBarBlack, a, L + 6, B + 6, W - 6, H - 7);
 }
 
-// Step 5 of the bar: the buttons, their windows and their labels.
-void DrawStripButtons(int x, int y, int alpha, int W) {
-    MainBarLayoutRecord& m = MainBarLayout;
-    const bool running = GameInfo.gameRunning != 0;
-    const UiControlRecord& guide = Control(kControlGuideButton);
-    int position = guide.x + guide.width;
-    float eased = float(position);
-    const int frontButton = TopMainBarDialog != 0 ? TopMainBarDialog + kStripWindowOffset : 0;
-    for (int i = 0; i < kStripEasedRows; ++i) {
-        const int id = kFirstStripButton + i;
-        UiControlRecord& c = Control(id);
-        if (i <= kLastFlaggedRow) {
-            c.flags = 0;
-            if (StripRowShown[std::size_t(i)] == 0) continue;
-            c.flags = kBarHittable;
-        }
-        m.targetX[std::size_t(i)] = position;
-        m.highlight[std::size_t(i)] = 0;
-        float& ex = m.easedX[std::size_t(i)];
-        ex = EaseToward(ex, eased, kStripEaseRate, kStripEaseStep);
-        if (c.state == kBarHover) m.highlight[std::size_t(i)] = 1;
-        if (id == frontButton) m.highlight[std::size_t(i)] = 1;
-        // Every button takes the same width: a hovered or open one is
-        // highlighted, not widened, so that its neighbours stay where the
-        // pointer found them.
-        position += m.normalTarget;
-        eased += m.normalWidth;
-        // The menu windows drop from their buttons: at the title they follow
-        // the eased buttons, in a game only when asked to.
-        if (i < kStripRows) {
-            WindowRecord& w = WindowTable[std::size_t(id - kStripWindowOffset)];
-            if (!running) {
-                w.x = int(ex) - 6;
-                w.y = kWindowDropY;
-            } else if (MainBarLayoutRequest != 0) {
-                int wx = m.targetX[std::size_t(i)] - 6;
-                const int room = id - kStripWindowOffset == WindowTrainList
-                    ? WindowTable[WindowVehicleCatalogue].width + w.width - 17
-                    : w.width - 5;
-                if (wx + room > W) wx = W - room;
-                w.x = std::max(wx, 0);
-                w.y = kWindowDropY;
-            }
-        }
-        c.x = int(ex);
-        c.state = uint8_t(m.highlight[std::size_t(i)]);
-        DrawControl(id, alpha);
-        const bool dimmed = !running && i >= kFirstTitleDimmedRow && i <= kLastTitleDimmedRow;
-        DrawTextAt(FontKindAuto, GetWindowText(WindowMainBar, i), int(ex) + x + kLabelInsetX, y + kLabelInsetY,
-            AlignLeft, dimmed ? alpha / 3 : alpha, kBarLightText);
-        c.right = x + int(eased) - 1;
-        if (i <= kLastFlaggedRow) {
-            if (dimmed) {
-                c.flags = 0;
-                c.drawn = 0;
-            } else {
-                c.flags = kBarHittable;
-                c.drawn = 1;
-            }
-        }
-    }
-}
-
 } // namespace
 
 void ResetMainBarLayout() {
@@ -221,39 +72,10 @@ void ResetMainBarLayout() {
     for (std::size_t i = 0; i < MainBarLayout.easedX.size(); ++i) MainBarLayout.easedX[i] = kResetWidth * float(i + 1);
 }
 
-StripWidthTargets ComputeStripWidthTargets(int W, int count) {
-    const int free = W - Control(kControlClockPanel).width - Control(kControlGuideButton).width;
-    int share = std::min(W / 40 + 38, kMaxShare);
-    if (W < kNarrowClient) share = kNarrowShare;
-    const int unclamped = count > 0 ? free * share / 100 / count : 0;
-    StripWidthTargets t;
-    t.normal = std::clamp(unclamped, kMinButtonWidth, std::max(Control(kFirstStripButton).width, kMinButtonWidth));
-    t.wide = unclamped * (142 - W / 160) / 100;
-    return t;
-}
-
 int ModeFramePulseAlpha(int64_t totalRealMs) {
     const int32_t t = int32_t(uint32_t(uint64_t(totalRealMs)));
     const int phase = int(t % int32_t(kPulsePeriodMs));
     return std::clamp(std::abs(phase - kPulseHalf) / 2 + kPulseFloor, 0, 255);
-}
-
-void SetCalendarFromLocalTime() {
-    const os::LocalDateTime now = os::GetLocalDateTime();
-    GameCalendarRecord& c = GameCalendar;
-    c.year = std::max(now.year, kEarliestClockYear);
-    c.month = now.month;
-    c.day = now.day;
-    c.hour = now.hour;
-    c.minute = now.minute;
-    c.second = 0;
-    c.weekday = now.weekday;
-    CalendarWindowState.shownYear = c.year;
-    CalendarWindowState.shownMonth = c.month;
-    CalendarWindowState.selectedDay = c.day;
-    c.holiday =
-        (c.weekday == kSunday || c.weekday == kSaturday || IsHoliday(c.year, c.month, c.day, c.weekday) != 0) ? 1 : 0;
-    SetGameTimeFromCalendar();
 }
 
 void DrawScreenWindow(int, int, int alpha) {
@@ -268,101 +90,4 @@ void DrawScreenWindow(int, int, int alpha) {
         return;
     }
     DrawModeFrame();
-}
-
-void DrawMainBar(int x, int y, int alpha) {
-    MainBarLayoutRecord& m = MainBarLayout;
-    WindowRecord& bar = WindowTable[WindowMainBar];
-    const int W = ClientArea.width;
-    const bool running = GameInfo.gameRunning != 0;
-    if (bar.height == 0) ResetMainBarLayout();
-    const int slide = MainBarSlide();
-    PlaceSurface(kControlMapSurface, slide);
-    DrawControl(kControlMapSurface, alpha);
-    bar.width = W;
-    bar.height = kMainBarHeight;
-
-    int count = 0;
-    for (int32_t shown : StripRowShown) count += shown != 0 ? 1 : 0;
-    m.shownCount = count;
-    DrawControl(kControlGuideButton, alpha);
-    const UiControlRecord& guide = Control(kControlGuideButton);
-    if (Control(kFirstStripButton).x + slide + x > guide.x + guide.width)
-        DrawFillRect(kGapColour, float(x + guide.x + guide.width), float(y + guide.y),
-            float(x + guide.x + guide.width + kGuideGap - 1), float(y + guide.y + guide.height - 1), alpha);
-
-    const StripWidthTargets targets = ComputeStripWidthTargets(W, count);
-    m.normalTarget = targets.normal;
-    m.wideTarget = targets.wide;
-    const float widest = float(std::max(Control(kFirstStripButton).width, kMinButtonWidth));
-    m.normalWidth =
-        std::clamp(EaseToward(m.normalWidth, float(targets.normal), kStripEaseRate, kStripEaseStep), 16.0f, widest);
-    m.wideWidth =
-        std::clamp(EaseToward(m.wideWidth, float(targets.wide), kStripEaseRate, kStripEaseStep), 16.0f, widest);
-
-    DrawStripButtons(x, y, alpha, W);
-    MainBarLayoutRequest = 0;
-
-    // The cash field from the strip's end to the clock panel.
-    const int E = int(m.easedX[kCashRow]);
-    const int clockWidth = Control(kControlClockPanel).width;
-    const int fieldRight = W - clockWidth + x - 2;
-    DrawFillRect(kCashHeadColour, float(E + x), float(y + 1), float(fieldRight), float(y + 18), alpha);
-    DrawFillRect(kCashBodyColour, float(E + x), float(y + 19), float(fieldRight), float(y + 46), alpha);
-    DrawFrameRectNoSlide(kCashOutline, alpha, E + x - 1, y, W - clockWidth + x - 1, y + 47);
-    UiControlRecord& cash = Control(kControlCashField);
-    cash.x = E - 1;
-    cash.width = W - E - clockWidth + x + 1;
-    cash.flags = kControlHittable;
-    DrawControl(kControlCashField, alpha);
-    for (int id : kCashFieldKeys) DrawControl(id, alpha);
-    const bool wideClient = W >= kNarrowClient;
-    if (wideClient)
-        DrawMoneyText(
-            W - clockWidth - slide + x - 10, y + 4, CompanyAccounts[0][kCash], DigitGroupSize, alpha, kBarDarkText);
-
-    // The six option toggles between the cash and the clock.
-    const int step = std::min((W - clockWidth - E - 12) / kToggleCount, kMaxToggleStep);
-    for (int k = 0; k < kToggleCount; ++k) {
-        const int id = kLastToggle - k;
-        UiControlRecord& t = Control(id);
-        t.x = W - clockWidth - (k + 1) * step - 10;
-        t.y = kToggleY;
-        if (wideClient) {
-            DrawControlPressed(id, alpha, 0, 0, OptionValue(kToggleOptions[std::size_t(k)]) != 0 ? 1 : 0);
-            t.top += 3;
-            t.right = W - clockWidth - k * step + x - 11;
-            t.flags = kBarHittable;
-        } else {
-            t.flags = 0;
-        }
-        if (!running) t.flags = 0;
-    }
-
-    if (!running) SetCalendarFromLocalTime();
-
-    // The date, clock and speed panel.
-    UiControlRecord& clock = Control(kControlClockPanel);
-    clock.x = W - clockWidth;
-    DrawControl(kControlClockPanel, alpha);
-    const int P = W - clockWidth - slide + x;
-    const GameCalendarRecord& cal = GameCalendar;
-    const std::uint32_t dayColour =
-        cal.holiday == 0 ? kWorkingDayColour : (cal.weekday == kSaturday ? kSaturdayColour : kDayOffColour);
-    DrawFillRectScreen(dayColour, alpha, P + 5, y + 1, P + 8, y + 26);
-    DrawDateText(cal.year, cal.month, cal.day, P + 18, y + 4, AlignLeft, alpha, kBarLightText);
-    if (cal.hour < kNoon)
-        DrawControlOffset(kControlMorning, W - 32, 0, alpha);
-    else
-        DrawControlOffset(kControlAfternoon, W - 32, 16, alpha);
-    // The hands about the panel's dial; the drawer adds the slide.
-    DrawClockHands(cal.hour, cal.minute, P + 138, y + 23);
-
-    if (!running) ResetGameSpeed();
-    ApplyGameSpeed();
-    DrawSpeedScale(P + kSpeedKnobLeft, y + kSpeedKnobTop, alpha);
-    DrawControlOffset(kControlSpeedSlider, W - clockWidth + kSpeedKnobLeft, kSpeedKnobTop, alpha);
-    DrawSpeedKnobFace(P + kSpeedKnobLeft + Control(kControlSpeedSlider).x, y + kSpeedKnobTop, alpha);
-    const int stripWidth = std::max(Control(kControlBarStrip).width, 1);
-    DrawControlScaled(kControlBarStrip, alpha, float(W) / float(stripWidth), 1.0f);
 }

@@ -1,10 +1,8 @@
 #pragma once
 // Window 0, the screen itself (its background controls, the loading screen
-// at the title, the pulsing frame of the two display modes), and window 1,
-// the main bar: the strip of menu buttons whose widths ease as the pointer
-// moves, the cash field with six option toggles, and the date, clock and
-// speed panel. Both place themselves by the client area. While no game
-// runs the bar sets the calendar from the computer's local time.
+// at the title, the pulsing frame of the two display modes), and the eased
+// layout of the main bar's strip, which the bar's painter eases and the
+// windows it drops read.
 //
 // Main thread only, inside the frame's scene.
 #include <array>
@@ -37,19 +35,7 @@ extern MainBarLayoutRecord MainBarLayout;
 // buttons slide in from the right when the bar is next drawn.
 void ResetMainBarLayout();
 
-// The width targets of a client width and button count (before easing).
-struct StripWidthTargets {
-    int32_t normal = 0;
-    int32_t wide = 0;
-};
-StripWidthTargets ComputeStripWidthTargets(int clientWidth, int buttonCount);
-
 // The pulsing frame's alpha at a total real time (ms): 30 to 255 over 1.2 s.
 int ModeFramePulseAlpha(int64_t totalRealMs);
 
-// The game calendar and the calendar window's shown date from the local
-// time (the year at least 2000), then the game time from the calendar.
-void SetCalendarFromLocalTime();
-
 void DrawScreenWindow(int x, int y, int alpha);
-void DrawMainBar(int x, int y, int alpha);

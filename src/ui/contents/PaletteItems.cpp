@@ -50,7 +50,6 @@ constexpr int kDefaultPreviewX = 16;
 constexpr int kDefaultPreviewY = 120;
 
 // Colours and places of the list button.
-constexpr std::uint32_t kButtonFrame = 0xADC0CE;
 constexpr std::uint32_t kButtonStrip = 0x3A5D76;
 constexpr int kButtonStripHeight = 15;
 constexpr std::uint32_t kButtonName = 0x606068;

@@ -7,7 +7,6 @@
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/MainBar.h"
-#include "ui/contents/PickLists.h"
 #include "ui/contents/ValueFormats.h"
 
 #include <algorithm>

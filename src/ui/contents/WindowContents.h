@@ -16,8 +16,6 @@
 // scale, through the window's object (ui/WindowClassTable.h). 1, except on
 // the title window's frame whose load failed (0).
 int DrawWindowContents(int id, int x, int y, int alpha, float scale);
-// The contents of a train window at a place (the drag ghosts too).
-void DrawTrainWindow(int id, int x, int y, int alpha);
 
 // The main bar's height, as its painter lays it out.
 inline constexpr int kMainBarHeight = 48;

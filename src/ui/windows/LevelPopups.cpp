@@ -8,9 +8,14 @@
 #include "ui/MainBarCommands.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
-#include "ui/contents/PickLists.h"
+#include "text/LanguageText.h"
+#include "ui/contents/ControlDraw.h"
+#include "ui/contents/Draw2D.h"
+#include "ui/contents/TextDraw.h"
+#include "ui/contents/ValueFormats.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kv_level_popups {
 namespace {
@@ -20,11 +25,43 @@ bool IsLevelPopup(int id) { return id == WindowHeightLevelList || id == WindowCu
 // A wheel turn forward steps the height level up and the cut-away mode down.
 int WheelForward() { return PointerState.wheelKey == kWheelForward ? 1 : -1; }
 
+constexpr std::uint32_t kListText = 0x101820;
+constexpr std::uint32_t kOutline = 0x000000;
+constexpr int kLabelDrop = 6;
+constexpr int kRowStep = 18;
+// 124: the height levels 11 down to 0 (the closing row has no label); 125:
+// the cut-away modes 1 to 3. Each list's option row and window height.
+constexpr int kHeightListEntries = HeightLevelLastRow - HeightLevelFirstRow + 1;
+constexpr int kHeightListRow = 56;
+constexpr int kHeightListHeight = 219;
+constexpr int kCutAwayListEntries = CutAwayLastRow - CutAwayFirstRow + 1;
+constexpr int kCutAwayListRow = 59;
+constexpr int kCutAwayListHeight = 57;
+
+// The list sizes its window, draws a row per level with the option's level
+// pressed, and a black outline.
+void DrawLevelList(int window, int x, int y, int alpha) {
+    const bool heights = window == WindowHeightLevelList;
+    const int first = heights ? HeightLevelFirstRow : CutAwayFirstRow;
+    const int count = heights ? kHeightListEntries : kCutAwayListEntries;
+    const int level = GetOptionLevel(heights ? kHeightListRow : kCutAwayListRow);
+    WindowRecord& w = WindowTable[std::size_t(window)];
+    w.height = heights ? kHeightListHeight : kCutAwayListHeight;
+    ClearWindowControlsDrawn(window);
+    for (int i = 0; i < count; ++i) {
+        const bool pressed = heights ? i == kHeightListEntries - 1 - level : i + 1 == level;
+        DrawControlPressed(first + i, alpha, 0, 0, pressed ? 1 : 0);
+        DrawTextAt(FontKindAuto, GetWindowText(window, 1 + i), x + w.width / 2, y + kLabelDrop + kRowStep * i,
+            AlignCentre, alpha, kListText);
+    }
+    DrawFrameRect(kOutline, alpha, x, y, x + w.width - 1, y + w.height - 1);
+}
+
 } // namespace
 } // namespace kv_level_popups
 
 int CLevelPopups::Paint(int id, int x, int y, int alpha, float) {
-    DrawLevelList(id, x, y, alpha);
+    kv_level_popups::DrawLevelList(id, x, y, alpha);
     return 1;
 }
 

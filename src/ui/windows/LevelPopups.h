@@ -5,8 +5,7 @@
 // family because they are one kind of list over one kind of state: each
 // shows an option's level (the height display's, the cut-away view's; the
 // options own them, nothing is kept here), a row click sets that level and
-// closes the list, a wheel turn steps it, and one painter draws both
-// (DrawLevelList, ui/contents/PickLists.h).
+// closes the list, a wheel turn steps it, and one painter draws both.
 //
 // Main thread only.
 #include "ui/ControlLayout.h"

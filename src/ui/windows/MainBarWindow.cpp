@@ -16,6 +16,7 @@
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
 #include "ui/contents/MainBar.h"
+#include "ui/windows/MainBarWindowPaint.h"
 #include "ui/windows/TrainListWindow.h"
 
 #include <array>

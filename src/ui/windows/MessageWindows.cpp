@@ -1,4 +1,5 @@
 #include "ui/windows/MessageWindows.h"
+#include "ui/windows/MessageWindowsQuestions.h"
 
 #include "core/OptionTable.h"
 #include "core/SoundWaves.h"
@@ -210,3 +211,9 @@ void MessageWindowGlobalCommands(CWindowLayer* layer, int& id) {
 }
 
 void RegisterMessageWindowCommands() { AddCommandHandler(CommandStage::Global, &MessageWindowGlobalCommands); }
+
+void ShowWaitingAdviserNotice(CWindowLayer* layer) { TheMessageWindows().ShowWaitingNotice(layer); }
+void ShowWaitingAdviserMessage(CWindowLayer* layer) { TheMessageWindows().ShowWaitingMessage(layer); }
+void DismissAdviserNoticeAfter(CWindowLayer* layer, int command) {
+    TheMessageWindows().DismissNoticeAfter(layer, command);
+}

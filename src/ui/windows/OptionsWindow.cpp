@@ -19,7 +19,7 @@
 #include "ui/WindowTable.h"
 #include "ui/windows/OptionsWindowQuestions.h"
 #include "ui/windows/SystemMenuWindowQuestions.h"
-#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/TrainListWindowQuestions.h"
 #include "world/LandMinimap.h"
 
 #include <algorithm>
@@ -139,7 +139,7 @@ void OptionRowCommand(CWindowLayer*, int row) {
         break;
     case kRowCatalogueReversed:
         if (!ToggleRow(row)) break;
-        TheTrainListWindow().RefreshCatalogueList();
+        RefreshVehicleCatalogueList();
         break;
     case kRowMinimapLiveUpdate:
         if (ToggleRow(row) && GetOptionValue(row) == 1) GetMapInputWorld().RefreshWholeMinimap(kMinimapAllLayers);

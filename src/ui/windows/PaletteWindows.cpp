@@ -19,11 +19,11 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
-#include "ui/contents/ConstructionPalette.h"
+#include "ui/windows/PaletteWindowsPaint.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/PaletteItems.h"
-#include "ui/contents/PaletteState.h"
-#include "ui/contents/StructurePalette.h"
+#include "ui/windows/PaletteWindowsQuestions.h"
+#include "ui/windows/PaletteWindowsState.h"
 #include "world/BuildTool.h"
 #include "world/MapEdgeLinks.h"
 #include "world/WorldGrid.h"
@@ -427,3 +427,9 @@ CPaletteWindows& ThePaletteWindows() {
     static CPaletteWindows windows;
     return windows;
 }
+
+std::int32_t PaletteTrackAction() { return ThePaletteWindows().trackAction; }
+std::int32_t PaletteStationAction() { return ThePaletteWindows().stationAction; }
+std::int32_t PaletteStructureMode() { return ThePaletteWindows().structureMode; }
+std::int32_t PaletteBuildListHeight(int list) { return ThePaletteWindows().buildListHeight[std::size_t(list)]; }
+std::int32_t PaletteStructureListHeight() { return ThePaletteWindows().structureListHeight; }

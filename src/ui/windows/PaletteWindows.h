@@ -21,7 +21,7 @@
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/PaletteItems.h"
-#include "ui/contents/PaletteState.h"
+#include "ui/windows/PaletteWindowsState.h"
 #include "ui/windows/WindowClass.h"
 
 #include <array>

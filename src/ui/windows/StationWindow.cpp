@@ -1,9 +1,10 @@
-#include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
 
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
+#include "platform/os/TextCodec.h"
 #include "transport/PointsSchedule.h"
+#include "transport/StationList.h"
 #include "transport/TrainFleet.h"
 #include "ui/CommandDispatch.h"
 #include "ui/ControlTable.h"
@@ -14,10 +15,9 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/WindowClassTable.h"
-#include "ui/contents/PickLists.h"
-#include "ui/contents/PointsWindow.h"
-#include "ui/contents/StationTool.h"
 #include "ui/contents/GuideOverlay.h"
+#include "ui/windows/SidePanelWindows.h"
+#include "ui/windows/StationWindowPaint.h"
 #include "world/BuildTool.h"
 #include "world/WorldGrid.h"
 
@@ -152,7 +152,6 @@ void OpenValuePopup(CWindowLayer* layer, int control) {
     TheStationWindow().dropDown = TimetableDropDownRecord{};
     TheStationWindow().dropDown.kind = TheStationWindow().columnGroup;
     TheStationWindow().dropDown.currentMinutes = row.firstMinute;
-    TheStationWindow().dropDown.editorMode = PerLine() ? kEditorLineRows : kEditorTrainRows;
     PlacePopup(WindowTimetableDropDown, control);
     TogglePopup(layer, WindowTimetableDropDown, Popups().valueOpener, control);
 }
@@ -293,7 +292,7 @@ void CStationWindow::ResetState() {
     pointsSelection = PointsSelectionRecord{};
     stationSelection = StationSelectionRecord{};
     nameEdit.fill(0);
-    shownStation = nullptr;
+    shownStation = -1;
     savedTimetableOption = 0;
     dropDown = TimetableDropDownRecord{};
 }
@@ -318,4 +317,57 @@ bool CStationWindow::IsSound(const StationStoredState& s) {
 CStationWindow& TheStationWindow() {
     static CStationWindow window;
     return window;
+}
+
+PointsSelectionRecord ShownPointsCell() { return TheStationWindow().pointsSelection; }
+void ShowPointsCell(const PointsSelectionRecord& cell) { TheStationWindow().pointsSelection = cell; }
+StationSelectionRecord ShownStationCell() { return TheStationWindow().stationSelection; }
+void ShowStationCell(const StationSelectionRecord& cell) { TheStationWindow().stationSelection = cell; }
+
+void SetShownStation(int index) { TheStationWindow().shownStation = index; }
+
+std::u16string StationNameBeingEdited() { return std::u16string(os::Utf16FieldText(TheStationWindow().nameEdit)); }
+
+void SetStationNameBeingEdited(std::u16string_view text) {
+    auto& name = TheStationWindow().nameEdit;
+    name.fill(0);
+    const std::size_t n = std::min(text.size(), name.size() - 1);
+    std::copy_n(text.begin(), n, name.begin());
+}
+
+void LoadStationNameEdit(const StationRecord& station) {
+    auto& name = TheStationWindow().nameEdit;
+    static_assert(kStationNameEditLength == kStationNameUnits);
+    std::copy(std::begin(station.Name), std::end(station.Name), name.begin());
+    name.back() = 0;
+}
+
+// The whole field is copied, the units after the name's end too, so that the
+// station's record holds exactly what the field holds.
+void StoreStationNameEdit() {
+    const CStationWindow& w = TheStationWindow();
+    CStationList* stations = SingletonTable.stationList;
+    if (!IsWindowOpen(WindowStationTool) || !stations || w.shownStation < 0 ||
+        w.shownStation >= CStationList::kStationRecords)
+        return;
+    StationRecord& station = stations->Records[std::size_t(w.shownStation)];
+    std::copy(w.nameEdit.begin(), w.nameEdit.end(), station.Name);
+    station.Name[kStationNameUnits - 1] = 0;
+}
+
+namespace kv_station_window {
+// The remembered timetable option: the option's value + 1 (0: not known).
+constexpr std::int32_t kSavedTimetableOff = 1;
+constexpr std::int32_t kSavedTimetableOn = 2;
+} // namespace kv_station_window
+
+void RememberTimetableOption() {
+    TheStationWindow().savedTimetableOption = OptionValue(OptionId::TimetablePerPlatformLine) + 1;
+}
+
+void RestoreRememberedTimetableOption() {
+    using namespace kv_station_window;
+    const std::int32_t saved = TheStationWindow().savedTimetableOption;
+    if (saved == kSavedTimetableOff) Option(OptionId::TimetablePerPlatformLine).value = 0;
+    if (saved == kSavedTimetableOn) Option(OptionId::TimetablePerPlatformLine).value = 1;
 }

@@ -20,6 +20,7 @@
 #include "ui/ControlLayout.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/StationWindowQuestions.h"
 #include "ui/windows/WindowClass.h"
 
 #include <array>
@@ -100,14 +101,6 @@ struct ToolPopupRecord {
     friend bool operator==(const ToolPopupRecord&, const ToolPopupRecord&) = default;
 };
 
-struct StationRecord;
-
-// The points piece the points window shows: x, y, level, the repeat count
-// it was picked at, the piece's two cursor offsets, its turned direction.
-using PointsSelectionRecord = ShownCellRecord<7>;
-// The station the station window shows: x, y, level, category (5), the
-// station's key, its turned direction.
-using StationSelectionRecord = ShownCellRecord<6>;
 // The length of the station name being edited in window 82.
 inline constexpr int kStationNameEditLength = 128;
 
@@ -124,16 +117,18 @@ struct StationStoredState {
 // What the timetable editor opened its drop-down (126) for: the kind (1 stop
 // mode, 2 hours, 3 minutes, 4 hours or none, 5 days, 6 months, 7 direction,
 // 8 cargo work; anything else shows nothing), the first hour of kind 2 and
-// of kind 4 (-1: none kept), the editor's current value in minutes (its
-// hour is kind 2's start when none is kept) and the editor's mode (1 while
-// it shows train rows).
+// of kind 4 (-1: none kept) and the editor's current value in minutes (its
+// hour is kind 2's start when none is kept).
 struct TimetableDropDownRecord {
     std::int32_t kind = 0;
     std::int32_t hourBase = -1;
     std::int32_t secondHourBase = -1;
     std::int32_t currentMinutes = 0;
-    std::int32_t editorMode = 0;
 };
+// The editor's modes, by option 25: train rows, or a row per train and
+// platform line (the station window's guide page too).
+inline constexpr std::int32_t kEditorTrainRows = 1;
+inline constexpr std::int32_t kEditorLineRows = 2;
 
 class CStationWindow final : public CWindowClass {
 public:
@@ -167,10 +162,11 @@ public:
     // The cells windows 81 and 82 show.
     PointsSelectionRecord pointsSelection;
     StationSelectionRecord stationSelection;
-    // The station name being edited in window 82 and the record it belongs
-    // to (not saved: the editor finds it again from the shown cell).
+    // The station name being edited in window 82 and the index of the
+    // station it belongs to in the station list, -1 none (not saved: the
+    // editor finds it again from the shown cell).
     std::array<char16_t, kStationNameEditLength> nameEdit{};
-    StationRecord* shownStation = nullptr;
+    std::int32_t shownStation = -1;
     // Whether the timetables were kept per platform line when the game was
     // saved: the option's value + 1 (0: not known); the session start sets
     // the option back from it.

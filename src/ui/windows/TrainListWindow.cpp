@@ -14,9 +14,8 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/GuideOverlay.h"
-#include "ui/contents/PickLists.h"
-#include "ui/contents/TrainList.h"
-#include "ui/contents/VehicleCatalogue.h"
+#include "ui/windows/TrainListWindowPaint.h"
+#include "ui/windows/TrainListWindowQuestions.h"
 
 #include <cstddef>
 
@@ -372,3 +371,15 @@ void RegisterTrainListCommands() {
     AddCommandHandler(CommandStage::Global, &TrainFollowCommand);
     AddCommandHandler(CommandStage::Wheel, &CatalogueWheelBehindList);
 }
+
+std::int32_t SelectedTrainsVehicle() {
+    const CTrainFleet* fleet = SingletonTable.trainFleet;
+    return fleet ? fleet->GetVehicleId(SelectedTrain) : -1;
+}
+
+void ChooseFormationListVehicle() {
+    if (IsWindowOpen(WindowTrainFormationList)) VehicleListSelection.vehicleId = SelectedTrainsVehicle();
+}
+
+void ResetCatalogueListOrder() { TheTrainListWindow().catalogueListMode = 0; }
+void RefreshVehicleCatalogueList() { TheTrainListWindow().RefreshCatalogueList(); }

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 class CWindowLayer;
 
@@ -37,6 +38,25 @@ public:
 // The layer's train windows object.
 CTrainWindows& TheTrainWindows();
 
+// The train window's fixed width.
+inline constexpr int kTrainWindowWidth = 208;
+// The vehicle flag that leaves the picture out of an icon panel.
+inline constexpr int kIconPanelNoPicture = 255;
+// The figures' colour on the train windows and lists.
+inline constexpr std::uint32_t kTrainFigureColour = 0xE8F0FF;
+
+// One train's strip at (x, y) inside the window: its fill (white, hover or
+// selected), its button, its number in digit pictures, its picture (unless
+// the flag is kIconPanelNoPicture) and, while it runs, its status lamp. A
+// free slot or one past the trains is drawn at half alpha. The train
+// windows and the train list show it.
+void DrawIconPanel(int slot, int window, int x, int y, int vehicleFlag, int alpha);
+// The status lamp of a run state: 0 off, 1 stopping or stopped, 2 running.
+int TrainLampOfRunState(int runState);
+// The load in per cent of the capacity; 0 when the capacity is 0 or less
+// (a car count outside the formation gives −1).
+int TrainLoadPercent(int passengers, int capacity);
+
 // Sets the frames' and tags' handlers into the dispatcher's global stages
 // (once): a right press on a frame closes its window, or every selected
 // train's when its train is selected; a click on a frame or a tag selects
@@ -47,7 +67,7 @@ void TrainFrameAndTagClicks(CWindowLayer* layer, int& id);
 
 // The family's control descriptors, in the control table's order.
 namespace train_windows_layout {
-inline constexpr int kFrameWidth = 208;
+inline constexpr int kFrameWidth = kTrainWindowWidth;
 inline constexpr int kFrameHeight = 34;
 inline constexpr int kWindowCount = WindowLastTrain - WindowFirstTrain + 1;
 

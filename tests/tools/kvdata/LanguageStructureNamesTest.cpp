@@ -10,7 +10,7 @@
 #include "ui/ItemData.h"
 #include "ui/TextWidth.h"
 #include "ui/contents/PaletteItems.h"
-#include "ui/contents/StructurePalette.h"
+#include "ui/windows/PaletteWindowsPaint.h"
 #include "ui/contents/TextDraw.h"
 #include "world/StructureTable.h"
 

@@ -9,7 +9,7 @@
 #include "sim/CalendarMarks.h"
 #include "sim/GameClock.h"
 #include "support/ThreadedSuites.h"
-#include "ui/contents/CalendarPanel.h"
+#include "ui/windows/SidePanelWindowsPaint.h"
 #include "ui/contents/WindowContents.h"
 
 KV_THREADED_SUITE(CalendarPanelTest);

@@ -8,7 +8,7 @@
 #include "core/SingletonTable.h"
 #include "ui/BackBufferCopy.h"
 #include "ui/windows/CaptureWindow.h"
-#include "ui/contents/PerformancePanel.h"
+#include "ui/windows/SidePanelWindowsPaint.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/SingletonTable.h"
 #include "ui/WindowLayerState.h"
-#include "ui/contents/CellInfo.h"
+#include "ui/windows/SidePanelWindowsPaint.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "world/WorldGrid.h"

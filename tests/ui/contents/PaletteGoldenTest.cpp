@@ -16,7 +16,7 @@
 #include "ui/contents/GuideOverlay.h"
 #include "ui/WindowLayerState.h"
 #include "ui/contents/PaletteItems.h"
-#include "ui/contents/PaletteState.h"
+#include "ui/windows/PaletteWindowsState.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/PaletteWindows.h"
 #include "world/StructureTable.h"

@@ -8,8 +8,11 @@
 #include "text/TextTables.h"
 #include "sim/Payments.h"
 #include "ui/windows/SystemMenuWindow.h"
-#include "ui/contents/PickLists.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/windows/LevelPopups.h"
+#include "ui/windows/TrainListWindowPaint.h"
+#include "ui/windows/TrainListWindowQuestions.h"
+#include "ui/windows/StationWindowPaint.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 #include "ui/windows/StationWindow.h"
@@ -90,7 +93,13 @@ TEST_F(PickListsTest, TheFormationListsShowTheVehiclesLengths) {
     Draw(WindowTrainFormationList);
     EXPECT_EQ(Height(WindowTrainFormationList), 63);
     for (int k = 0; k < 7; ++k) EXPECT_EQ(Drawn(1564 + k), k < 3) << k;
-    EXPECT_EQ(VehicleListSelection.vehicleId, 4) << "the train's vehicle becomes the selected type";
+    EXPECT_EQ(VehicleListSelection.vehicleId, -1) << "drawing the list chooses nothing";
+    ChooseFormationListVehicle();
+    EXPECT_EQ(VehicleListSelection.vehicleId, 4) << "after the frame's drawing the train's vehicle is chosen";
+    WindowTable[WindowTrainFormationList].open = 0;
+    VehicleListSelection.vehicleId = 6;
+    ChooseFormationListVehicle();
+    EXPECT_EQ(VehicleListSelection.vehicleId, 6) << "a closed list leaves the chosen vehicle alone";
 
     VehicleListSelection.vehicleId = 6;
     Draw(WindowTypeFormationList);

@@ -11,7 +11,7 @@
 #include "ui/ListRows.h"
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
-#include "ui/contents/PointsWindow.h"
+#include "ui/windows/StationWindowPaint.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 #include "ui/windows/StationWindow.h"

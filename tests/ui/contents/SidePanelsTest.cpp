@@ -7,7 +7,7 @@
 #include "sim/PropertyMarkers.h"
 #include "support/ThreadedSuites.h"
 #include "ui/WindowLayerState.h"
-#include "ui/contents/SidePanels.h"
+#include "ui/windows/SidePanelWindowsPaint.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/FinanceWindow.h"
 

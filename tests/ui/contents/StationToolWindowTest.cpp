@@ -17,7 +17,7 @@
 #include "ui/WindowLayerState.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/GuideOverlay.h"
-#include "ui/contents/StationTool.h"
+#include "ui/windows/StationWindowPaint.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"

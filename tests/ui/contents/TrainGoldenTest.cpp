@@ -12,7 +12,7 @@
 #include "text/LanguageText.h"
 #include "text/TextTables.h"
 #include "ui/contents/ControlDraw.h"
-#include "ui/contents/VehicleCatalogue.h"
+#include "ui/windows/TrainListWindowPaint.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 

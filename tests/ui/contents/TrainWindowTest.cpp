@@ -8,8 +8,10 @@
 #include "ui/ControlLayout.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/GuideOverlay.h"
-#include "ui/contents/TrainList.h"
-#include "ui/contents/TrainWindow.h"
+#include "ui/windows/TrainListWindowPaint.h"
+#include "ui/contents/VehicleIcons.h"
+#include "ui/windows/TrainWindows.h"
+#include "ui/windows/TrainWindowsQuestions.h"
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 

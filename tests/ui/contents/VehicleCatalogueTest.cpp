@@ -5,7 +5,7 @@
 // the catalogue does not hold shows no picture.
 #include "TrainContentsSupport.h"
 
-#include "ui/contents/VehicleCatalogue.h"
+#include "ui/windows/TrainListWindowPaint.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/TrainListWindow.h"
 #include "support/ThreadedSuites.h"

@@ -19,6 +19,7 @@
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/MainBar.h"
+#include "ui/windows/MainBarWindowPaint.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/contents/WindowContents.h"

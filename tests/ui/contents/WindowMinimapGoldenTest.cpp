@@ -11,7 +11,7 @@
 #include "mapview/MapView.h"
 #include "platform/font/Font.h"
 #include "support/ThreadedSuites.h"
-#include "ui/contents/SidePanels.h"
+#include "ui/windows/SidePanelWindowsPaint.h"
 #include "ui/contents/WindowContents.h"
 #include "world/Land.h"
 #include "world/LandMinimap.h"

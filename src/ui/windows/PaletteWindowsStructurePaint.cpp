@@ -1,4 +1,4 @@
-#include "ui/contents/StructurePalette.h"
+#include "ui/windows/PaletteWindowsPaint.h"
 
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
@@ -14,7 +14,7 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/PaletteItems.h"
-#include "ui/contents/PaletteState.h"
+#include "ui/windows/PaletteWindowsState.h"
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
@@ -38,17 +38,7 @@ const std::array<StructureTabGroups, kStructurePaletteTabs> StructureTabGroupTab
 
 namespace structure_palette {
 
-constexpr int kWindow = WindowStructurePalette;
-constexpr int kFirstFrameControl = StructureBody, kLastFrameControl = StructureLinkPageTab;
-constexpr int kCloseControl = StructureLinkPageTab;
 // Page 0.
-constexpr int kBuildButton = StructurePlaceButton, kRemoveButton = StructureDemolishButton;
-constexpr int kFirstTab = StructureFirstListTab;
-constexpr int kPreview = StructurePreview, kScrollBar = StructureScrollTrack, kLastScrollControl = StructureThumb;
-constexpr int kListArea = StructureListArea;
-constexpr int kPictureControl = StructurePicture;
-constexpr int kAreaButton = StructureAreaButton, kAreaLabel = StructureAreaLabel;
-constexpr int kRandomButton = StructureRandomButton, kRandomOff = StructureRandomOff, kRandomOn = StructureRandomOn;
 constexpr int kListHeight = 401;
 // The list area's grid at (x + 226, y + 36): its outline covers the list
 // area's 241 x 401 pixels.
@@ -58,9 +48,6 @@ constexpr int kCostCorners = kCornerLowerLeft | kCornerLowerRight;
 constexpr int kBuildLabels = 11, kRemoveLabels = 15, kSelectionHint = 53;
 constexpr int kAreaButtonX = 398, kRandomButtonX = 435, kAreaButtonY = 441;
 // Page 1.
-constexpr int kLinkTabA = LinkKindA, kLinkTabB = LinkKindB, kLinkButtonA = LinkBuyButton;
-constexpr int kLinkButtonB = LinkFlipButton, kLinkPreview = LinkFlipPreview;
-constexpr int kMinimapHit = LinkMinimap, kLinkArea = LinkInfoArea;
 constexpr int kMinimapX = 227, kMinimapY = 37;
 constexpr std::uint32_t kMinimapOutline = 0x4B799E, kEndBox = 0x444444, kWhite = 0xFFFFFF, kRed = 0xFF0000;
 constexpr std::array<std::uint32_t, kEdgeLinks> kLinkColours = {0xFFFF00, 0x00FFFF};
@@ -77,7 +64,7 @@ constexpr int kGuideBuild = 1, kGuideRemove = 2, kGuideLinkFirst = 3;
 
 static UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 
-static const char16_t* Text(int index) { return GetWindowText(kWindow, index); }
+static const char16_t* Text(int index) { return GetWindowText(WindowStructurePalette, index); }
 
 static void DrawAmounts(int x, int y, std::int64_t first, std::int64_t second, int a) {
     DrawMoneyText(x + 204, y + 386, first, DigitGroupSize, a, kAmountColour);
@@ -96,7 +83,7 @@ static void AreaSelection(int x, int y) {
     if (!view) return;
     if (view->selectionEnabled != 0) {
         int l = 0, t = 0, r = 0, b = 0;
-        PaletteControlBox(kPreview, x, y, l, t, r, b);
+        PaletteControlBox(StructurePreview, x, y, l, t, r, b);
         DrawPulsingLabel(l, t, r, b, Text(kSelectionHint));
     } else {
         view->EnableSelection(1);
@@ -109,42 +96,45 @@ static void DrawStructurePage(int x, int y, int a) {
     const int tab = std::clamp(ThePaletteWindows().structureList.list, 0, kStructurePaletteTabs - 1);
     const int selected = ThePaletteWindows().structureList.selectedEntry[std::size_t(tab)];
     // The list's scroll in pixels, as its scroll commands keep it.
-    const int scroll = std::max(Control(kLastScrollControl).scrollPos, 0);
-    DrawControlPressed(kBuildButton, a, 0, 0, mode == 0 ? 1 : 0);
-    DrawControlPressed(kRemoveButton, a, 0, 0, mode == 1 ? 1 : 0);
+    const int scroll = std::max(Control(StructureThumb).scrollPos, 0);
+    DrawControlPressed(StructurePlaceButton, a, 0, 0, mode == 0 ? 1 : 0);
+    DrawControlPressed(StructureDemolishButton, a, 0, 0, mode == 1 ? 1 : 0);
     for (int t = 0; t < kStructurePaletteTabs; ++t)
-        DrawControlPressed(kFirstTab + t, mode == 1 ? a / 2 : a, 0, 0, t == tab ? 1 : 0);
+        DrawControlPressed(StructureFirstListTab + t, mode == 1 ? a / 2 : a, 0, 0, t == tab ? 1 : 0);
 
-    const UiControlRecord& bar = Control(kScrollBar);
-    DrawControlScaled(kScrollBar, a, 1.0f, float(kListHeight) / float(std::max(bar.height, 1)));
-    for (int id = kScrollBar + 1; id <= kLastScrollControl; ++id) DrawControl(id, a);
-    DrawControl(kPreview, a);
-    DrawGrid16(scroll, DimWindowAlphaBehindFront(a, kWindow), kListGridHeight, x + kListX, y + kListY, kListGridWidth);
-    DrawControl(kListArea, a);
+    const UiControlRecord& bar = Control(StructureScrollTrack);
+    DrawControlScaled(StructureScrollTrack, a, 1.0f, float(kListHeight) / float(std::max(bar.height, 1)));
+    for (int id = StructureScrollTrack + 1; id <= StructureThumb; ++id) DrawControl(id, a);
+    DrawControl(StructurePreview, a);
+    DrawGrid16(scroll, DimWindowAlphaBehindFront(a, WindowStructurePalette), kListGridHeight, x + kListX, y + kListY,
+        kListGridWidth);
+    DrawControl(StructureListArea, a);
 
-    for (int id = kSecondItemControl; id <= kPictureControl; ++id) Control(id).flags = 0;
+    for (int id = kSecondItemControl; id <= StructurePicture; ++id) Control(id).flags = 0;
     ClearPaletteItemRow(0, tab, kSecondItemControl);
     const StructureTabGroups& groups = StructureTabGroupTable[std::size_t(tab)];
     int next = kSecondItemControl;
     for (int g = 0; g < groups.count; ++g)
         next += LayoutPaletteItems(0, tab, next, 38, groups.groups[std::size_t(g)], 228);
 
-    const int half = DimAlphaBehindFront(a, kWindow, 50);
+    const int half = DimAlphaBehindFront(a, WindowStructurePalette, 50);
     DrawPaletteItemList(
-        0, tab, kSecondItemControl, kSecondItemControlLast, kListArea, x, y, -scroll, selected, a, half);
+        0, tab, kSecondItemControl, kSecondItemControlLast, StructureListArea, x, y, -scroll, selected, a, half);
 
     const int view = ViewRotationCopy & 3;
-    const bool front = FrontDialog == kWindow;
+    const bool front = FrontDialog == WindowStructurePalette;
     if (mode == 0) {
         GuidePage = kGuideBuild;
-        for (int id = kFirstTab; id < kFirstTab + kStructurePaletteTabs; ++id) Control(id).flags = kControlHittable;
-        for (int id = kScrollBar; id <= kLastScrollControl; ++id) Control(id).flags = kControlHittable;
-        Control(kPreview).flags = kControlHittable;
-        DrawRowPanelSimple(kWindow, kCostBoxX, kCostBoxY, kCostBoxWidth, kCostRows, kBuildLabels, a, kCostCorners);
+        for (int id = StructureFirstListTab; id < StructureFirstListTab + kStructurePaletteTabs; ++id)
+            Control(id).flags = kControlHittable;
+        for (int id = StructureScrollTrack; id <= StructureThumb; ++id) Control(id).flags = kControlHittable;
+        Control(StructurePreview).flags = kControlHittable;
+        DrawRowPanelSimple(
+            WindowStructurePalette, kCostBoxX, kCostBoxY, kCostBoxWidth, kCostRows, kBuildLabels, a, kCostCorners);
         const PaletteItemSlot s = FindPaletteItem(0, tab, kSecondItemControl + selected);
         const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
         const int rotation = PaletteItemState(category, subtype);
-        DrawPaletteItemPreview(kPreview, category, subtype, kPictureControl, rotation, view, a);
+        DrawPaletteItemPreview(StructurePreview, category, subtype, StructurePicture, rotation, view, a);
         ToolSelection.category = category;
         ToolSelection.subtype = subtype;
         ToolSelection.direction = rotation;
@@ -160,30 +150,32 @@ static void DrawStructurePage(int x, int y, int a) {
             const bool random = OptionValue(OptionId::AreaRandomDirections) != 0;
             const int toolAlpha = enabled ? a : a / 3;
             if (enabled && selection) AreaSelection(x, y);
-            Control(kAreaButton).flags = enabled ? kControlHittable : 0;
-            DrawControlPressed(kAreaButton, toolAlpha, kAreaButtonX - Control(kAreaButton).x,
-                kAreaButtonY - Control(kAreaButton).y, selection ? 1 : 0);
-            DrawControlOffset(kAreaLabel, kAreaButtonX - Control(kAreaButton).x, 0, toolAlpha);
+            Control(StructureAreaButton).flags = enabled ? kControlHittable : 0;
+            DrawControlPressed(StructureAreaButton, toolAlpha, kAreaButtonX - Control(StructureAreaButton).x,
+                kAreaButtonY - Control(StructureAreaButton).y, selection ? 1 : 0);
+            DrawControlOffset(StructureAreaLabel, kAreaButtonX - Control(StructureAreaButton).x, 0, toolAlpha);
             const bool randomEnabled = enabled && selection;
-            Control(kRandomButton).flags = randomEnabled ? kControlHittable : 0;
-            DrawControlPressed(kRandomButton, randomEnabled ? a : a / 3, kRandomButtonX - Control(kRandomButton).x,
-                kAreaButtonY - Control(kRandomButton).y, random ? 1 : 0);
-            DrawControl(random ? kRandomOn : kRandomOff, randomEnabled ? a : a / 3);
+            Control(StructureRandomButton).flags = randomEnabled ? kControlHittable : 0;
+            DrawControlPressed(StructureRandomButton, randomEnabled ? a : a / 3,
+                kRandomButtonX - Control(StructureRandomButton).x, kAreaButtonY - Control(StructureRandomButton).y,
+                random ? 1 : 0);
+            DrawControl(random ? StructureRandomOn : StructureRandomOff, randomEnabled ? a : a / 3);
         }
     } else {
         GuidePage = kGuideRemove;
-        const int veil = DimAlphaBehindFront(2 * a / 5, kWindow, 50);
+        const int veil = DimAlphaBehindFront(2 * a / 5, WindowStructurePalette, 50);
         int l = 0, t = 0, r = 0, b = 0;
-        PaletteControlBox(kPreview, x, y, l, t, r, b);
+        PaletteControlBox(StructurePreview, x, y, l, t, r, b);
         DrawFillRectScreen(kWhite, veil, l, t, r, b);
-        PaletteControlBox(kListArea, x, y, l, t, r, b);
+        PaletteControlBox(StructureListArea, x, y, l, t, r, b);
         DrawFillRectScreen(kWhite, veil, l, t, r, b);
         DrawFillRectScreen(kWhite, veil, x + kCostBoxX, y + kCostBoxY, x + kCostBoxX + kCostBoxWidth - 1,
             y + kCostBoxY + (kCostRows + 1) * kPanelRowHeight);
-        DrawRowPanelSimple(kWindow, kCostBoxX, kCostBoxY, kCostBoxWidth, kCostRows, kRemoveLabels, a, kCostCorners);
+        DrawRowPanelSimple(
+            WindowStructurePalette, kCostBoxX, kCostBoxY, kCostBoxWidth, kCostRows, kRemoveLabels, a, kCostCorners);
         const int category = ToolSelection.previewCategory, subtype = ToolSelection.previewSubtype;
         if (front) {
-            DrawPaletteItemPreview(kPreview, std::max(category, 0), std::max(subtype, 0), kPictureControl,
+            DrawPaletteItemPreview(StructurePreview, std::max(category, 0), std::max(subtype, 0), StructurePicture,
                 ToolSelection.previewDirection, view, a);
             if (category >= 1) {
                 DrawName(x, y, category, subtype, a);
@@ -193,15 +185,15 @@ static void DrawStructurePage(int x, int y, int a) {
                 DrawAmounts(x, y, first, second, a);
             }
         } else {
-            DrawPaletteItemPreview(kPreview, 0, 0, kPictureControl, 0, view, a);
+            DrawPaletteItemPreview(StructurePreview, 0, 0, StructurePicture, 0, view, a);
         }
         if (OptionValue(OptionId::AreaOperations) != 0) {
             const bool further = OptionValue(OptionId::AreaFurtherOperation) != 0;
             if (further && front) AreaSelection(x, y);
-            Control(kAreaButton).flags = kControlHittable;
-            DrawControlPressed(kAreaButton, a, kRandomButtonX - Control(kAreaButton).x,
-                kAreaButtonY - Control(kAreaButton).y, further ? 1 : 0);
-            DrawControlOffset(kAreaLabel, kRandomButtonX - Control(kAreaButton).x, 0, a);
+            Control(StructureAreaButton).flags = kControlHittable;
+            DrawControlPressed(StructureAreaButton, a, kRandomButtonX - Control(StructureAreaButton).x,
+                kAreaButtonY - Control(StructureAreaButton).y, further ? 1 : 0);
+            DrawControlOffset(StructureAreaLabel, kRandomButtonX - Control(StructureAreaButton).x, 0, a);
         }
     }
 }
@@ -332,20 +324,20 @@ static void DrawLinkPage(int x, int y, int a) {
         quote.baseCost, quote.equipmentCost, quote.landPrice, quote.fee, quote.total};
     GuidePage = kGuideLinkFirst + link;
     const bool used = quote.bought != 0;
-    for (int id : {kLinkButtonA, kLinkButtonB}) {
+    for (int id : {LinkBuyButton, LinkFlipButton}) {
         Control(id).flags = used ? 0 : kControlHittable;
         DrawControl(id, used ? a / 2 : a);
     }
-    Control(kMinimapHit).flags = used ? 0 : kControlHittable;
-    DrawControl(kLinkPreview, a);
-    DrawControlPressed(kLinkTabA, a, 0, 0, link == 0 ? 1 : 0);
-    DrawControlPressed(kLinkTabB, a, 0, 0, link == 1 ? 1 : 0);
+    Control(LinkMinimap).flags = used ? 0 : kControlHittable;
+    DrawControl(LinkFlipPreview, a);
+    DrawControlPressed(LinkKindA, a, 0, 0, link == 0 ? 1 : 0);
+    DrawControlPressed(LinkKindB, a, 0, 0, link == 1 ? 1 : 0);
 
     DrawGrid(16, 256, x + 226, y + 36, 400, 0, a, 0);
-    DrawControl(kLinkArea, a);
+    DrawControl(LinkInfoArea, a);
     if (SingletonTable.land)
         SingletonTable.land->DrawMinimap(a, x + MainBarSlide() + kMinimapX, y + kMinimapY, 256, 256, 1);
-    DrawControl(kMinimapHit, a);
+    DrawControl(LinkMinimap, a);
     DrawFrameRect(kMinimapOutline, a, x + 226, y + 36, x + 482, y + 292);
     DrawSquareGrid256(x + kMinimapX, y + kMinimapY, a);
     {
@@ -360,11 +352,12 @@ static void DrawLinkPage(int x, int y, int a) {
     DrawLinkInfo(x, y, link, a);
 
     int l = 0, t = 0, r = 0, b = 0;
-    PaletteControlBox(kLinkPreview, x, y, l, t, r, b);
+    PaletteControlBox(LinkFlipPreview, x, y, l, t, r, b);
     DrawIsoGrid(0, r - l + 1, l, t, b - t + 1, 0, a);
     DrawPaletteItemPreview(
-        kLinkPreview, kLinkGroup + link, 0, kPictureControl, rec.orientation != 0 ? 1 : 0, ViewRotationCopy & 3, a);
-    DrawRowPanelSimple(kWindow, kLinkRowsX, kLinkRowsY, kCostBoxWidth, kLinkRows, kLinkLabels, a, kCostCorners);
+        LinkFlipPreview, kLinkGroup + link, 0, StructurePicture, rec.orientation != 0 ? 1 : 0, ViewRotationCopy & 3, a);
+    DrawRowPanelSimple(
+        WindowStructurePalette, kLinkRowsX, kLinkRowsY, kCostBoxWidth, kLinkRows, kLinkLabels, a, kCostCorners);
     DrawTextAt(FontKindAuto, Text(kLinkNames + link), x + 19, y + 332, AlignLeft, a, kAmountColour);
     for (int i = 0; i < kEdgeLinkAmounts; ++i) {
         const int rowY = y + 350 + 18 * i;
@@ -377,16 +370,16 @@ static void DrawLinkPage(int x, int y, int a) {
 }
 
 static void Draw(int x, int y, int alpha) {
-    const int a = DimWindowAlphaBehindFront(alpha, kWindow);
-    ClearWindowControlsDrawn(kWindow);
-    DrawWindowFrame(kWindow, a);
-    Control(kCloseControl).flags = kControlHittable;
-    for (int id = kFirstFrameControl; id <= kLastFrameControl; ++id) DrawControl(id, a);
-    if (WindowTable[std::size_t(kWindow)].page == 0)
+    const int a = DimWindowAlphaBehindFront(alpha, WindowStructurePalette);
+    ClearWindowControlsDrawn(WindowStructurePalette);
+    DrawWindowFrame(WindowStructurePalette, a);
+    Control(StructureLinkPageTab).flags = kControlHittable;
+    for (int id = StructureBody; id <= StructureLinkPageTab; ++id) DrawControl(id, a);
+    if (WindowTable[std::size_t(WindowStructurePalette)].page == 0)
         DrawStructurePage(x, y, a);
     else
         DrawLinkPage(x, y, a);
-    DrawVeilBehindFront(kWindow, alpha);
+    DrawVeilBehindFront(WindowStructurePalette, alpha);
 }
 
 } // namespace structure_palette

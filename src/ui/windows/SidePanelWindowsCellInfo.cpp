@@ -1,4 +1,4 @@
-#include "ui/contents/CellInfo.h"
+#include "ui/windows/SidePanelWindowsPaint.h"
 
 #include "core/SingletonTable.h"
 #include "sim/PropertyGrid.h"

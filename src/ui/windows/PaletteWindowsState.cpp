@@ -1,4 +1,4 @@
-#include "ui/contents/PaletteState.h"
+#include "ui/windows/PaletteWindowsState.h"
 
 #include "ui/contents/PaletteItems.h"
 #include "ui/windows/PaletteWindows.h"

@@ -1,4 +1,4 @@
-#include "ui/contents/ConstructionPalette.h"
+#include "ui/windows/PaletteWindowsPaint.h"
 
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
@@ -15,7 +15,7 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/contents/PaletteItems.h"
-#include "ui/contents/PaletteState.h"
+#include "ui/windows/PaletteWindowsState.h"
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
@@ -27,33 +27,20 @@
 
 namespace build_palette {
 
-constexpr int kWindow = WindowBuildPalette;
-constexpr int kFirstFrameControl = BuildBody, kLastFrameControl = BuildStationPageTab;
 // Page 0.
-constexpr int kTrackTab = BuildTrackTab, kTrackPreview = BuildTrackPreview, kLayButton = BuildLayButton;
-constexpr int kRemoveButton = BuildRemoveTrackButton, kItemArea = BuildItemArea;
 constexpr int kSpecialItem = 61; // group 56's first item, on control 924
 constexpr int kTrackPanel = kFirstItemControl;
 constexpr int kTrackPanelHeight = 240;
 // The item area's grid at (x + 227, y + 36): its outline covers control
 // 850's 225 x 337 pixels.
 constexpr int kItemGridX = 227, kItemGridY = 36, kItemGridWidth = 224, kItemGridHeight = 336;
-constexpr int kPictureControl = BuildPicture;
-constexpr int kLayEnd = BuildLayEndButton, kAreaRemoval = BuildAreaRemovalButton;
-constexpr int kAreaRemovalLabel = BuildAreaRemovalLabel;
 constexpr char16_t kTrackHeading[] = u"Straight,Curve,Point,Cross";
 // Page 1.
-constexpr int kStationTabA = BuildStationListA, kStationTabB = BuildStationListB;
-constexpr int kPlaceButton = BuildPlaceStationButton, kStationRemoveButton = BuildRemoveStationButton;
-constexpr int kStationList = BuildStationList, kStationPreview = BuildStationPreview;
-constexpr int kFirstSizeControl = BuildLengthButton, kLastSizeControl = BuildLastSizeControl;
-constexpr int kScrollBar = BuildScrollTrack, kLastScrollControl = BuildThumb;
 constexpr int kListHeight = 303;
 constexpr int kListGridWidth = 176, kListGridHeight = 336, kListGridX = 259;
 constexpr int kListRowStep = 16;
 // The level gauge.
 constexpr int kLevels = 12;
-constexpr int kFirstLevelControl = BuildFirstLevelBox;
 constexpr int kLevelBoxStep = 16, kLevelBoxWidth = 24;
 constexpr std::uint32_t kLevelHigh = 0xFFFFFF, kLevelLow = 0x2222CC, kLevelAboveCut = 0x222222;
 constexpr std::uint32_t kLevelOutline = 0x3377BB, kLevelGround = 0x22CC22, kGaugeOutline = 0x225599;
@@ -97,12 +84,12 @@ static PaletteItemSlot SelectedItem(int page, int tab) {
 static void DrawRemoveVeils(int x, int y, int previewControl, int costWidth, int a, int count) {
     int l = 0, t = 0, r = 0, b = 0;
     PaletteControlBox(previewControl, x, y, l, t, r, b);
-    const int alpha = DimAlphaBehindFront(2 * a / 5, kWindow, 50);
+    const int alpha = DimAlphaBehindFront(2 * a / 5, WindowBuildPalette, 50);
     DrawFillRectScreen(kWhite, alpha, l, t, r, b);
     DrawFillRectScreen(kWhite, alpha, x + kCostBoxX, y + kCostBoxY, x + kCostBoxX + costWidth - 1,
         y + kCostBoxY + (kCostRows + 1) * kPanelRowHeight);
     if (count > 2) {
-        PaletteControlBox(kStationList, x, y, l, t, r, b);
+        PaletteControlBox(BuildStationList, x, y, l, t, r, b);
         DrawFillRectScreen(kWhite, alpha, l, t, r, b);
     }
 }
@@ -115,7 +102,7 @@ static void AreaSelection(int x, int y, int previewControl, bool request, int te
     if (view->selectionEnabled != 0) {
         int l = 0, t = 0, r = 0, b = 0;
         PaletteControlBox(previewControl, x, y, l, t, r, b);
-        DrawPulsingLabel(l, t, r, b, GetWindowText(kWindow, textIndex));
+        DrawPulsingLabel(l, t, r, b, GetWindowText(WindowBuildPalette, textIndex));
     } else {
         view->EnableSelection(1);
         view->CancelSelectionStep();
@@ -143,13 +130,13 @@ static void DrawLevelGauge(int x, int y, int page, int a, int controlAlpha) {
         if (v == WorkingLevel)
             DrawFillRectScreen(PressedColour, 2 * a / 3, left, top, left + kLevelBoxWidth, top + kLevelBoxStep);
         DrawFrameRect(kLevelOutline, a, left, top, left + kLevelBoxWidth, top + kLevelBoxStep);
-        UiControlRecord& c = Control(kFirstLevelControl + v);
+        UiControlRecord& c = Control(BuildFirstLevelBox + v);
         c.x = 180 + 32 * page;
         c.y = 92 + 10 * page + kLevelBoxStep * (kLevels - 1 - v);
         c.width = kLevelBoxWidth + 1;
         c.height = kLevelBoxStep + 1;
         c.page = 0;
-        DrawControl(kFirstLevelControl + v, controlAlpha);
+        DrawControl(BuildFirstLevelBox + v, controlAlpha);
         if (v >= kLowLevels && v <= ground)
             DrawFillRectScreen(kLevelGround, a / 2, left + 16, top, left + kLevelBoxWidth, top + 15);
     }
@@ -157,7 +144,7 @@ static void DrawLevelGauge(int x, int y, int page, int a, int controlAlpha) {
 }
 
 static void ClearItemControls(int page, int tab) {
-    for (int id = kFirstItemControl; id <= kPictureControl; ++id) Control(id).flags = 0;
+    for (int id = kFirstItemControl; id <= BuildPicture; ++id) Control(id).flags = 0;
     ClearPaletteItemRow(page, tab, kFirstItemControl);
 }
 
@@ -166,21 +153,21 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
     const int tab = std::clamp(TrackPaletteGroup.group, 0, kTrackPaletteGroups - 1);
     const int selected = TrackPaletteGroup.selectedEntry[std::size_t(tab)];
     GuidePage = kGuideLay;
-    DrawControlPressed(kLayButton, a, 0, 0, mode == 0 ? 1 : 0);
-    DrawControlPressed(kRemoveButton, a, 0, 0, mode == 1 ? 1 : 0);
-    DrawControlPressed(kTrackTab, mode == 1 ? a / 2 : a, 0, 0, tab == 0 ? 1 : 0);
-    DrawControl(kTrackPreview, a);
+    DrawControlPressed(BuildLayButton, a, 0, 0, mode == 0 ? 1 : 0);
+    DrawControlPressed(BuildRemoveTrackButton, a, 0, 0, mode == 1 ? 1 : 0);
+    DrawControlPressed(BuildTrackTab, mode == 1 ? a / 2 : a, 0, 0, tab == 0 ? 1 : 0);
+    DrawControl(BuildTrackPreview, a);
 
-    DrawGrid16Plain(
-        DimWindowAlphaBehindFront(a, kWindow), kItemGridHeight, x + kItemGridX, y + kItemGridY, kItemGridWidth);
-    DrawControl(kItemArea, a);
+    DrawGrid16Plain(DimWindowAlphaBehindFront(a, WindowBuildPalette), kItemGridHeight, x + kItemGridX, y + kItemGridY,
+        kItemGridWidth);
+    DrawControl(BuildItemArea, a);
 
     ClearItemControls(0, tab);
     if (tab == 0) {
         int first = kFirstItemControl;
         for (int group : kTrackGroups) first += LayoutPaletteItems(0, tab, first, kTrackItemsY, group, kTrackItemsX);
     }
-    const int half = DimAlphaBehindFront(a, kWindow, 50);
+    const int half = DimAlphaBehindFront(a, WindowBuildPalette, 50);
     const int specialControl = kFirstItemControl + kSpecialItem;
     if (Control(specialControl).flags != 0) {
         DrawControlPressed(specialControl, a, 0, 0, selected == kSpecialItem ? 1 : 0);
@@ -191,7 +178,7 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
 
     // The track panel over the first item control.
     UiControlRecord& panel = Control(kTrackPanel);
-    const UiControlRecord& area = Control(kItemArea);
+    const UiControlRecord& area = Control(BuildItemArea);
     panel.x = area.x;
     panel.y = area.y;
     panel.width = area.width;
@@ -212,29 +199,30 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
 
     const int view = ViewRotationCopy & 3;
     if (mode == 0) {
-        DrawRowPanelSimple(kWindow, kCostBoxX, kCostBoxY, kCostBoxWidth0, kCostRows, kLayLabels, a, kCostCorners);
+        DrawRowPanelSimple(
+            WindowBuildPalette, kCostBoxX, kCostBoxY, kCostBoxWidth0, kCostRows, kLayLabels, a, kCostCorners);
         const PaletteItemSlot s = SelectedItem(0, tab);
         const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
         const int rotation = PaletteItemState(category, subtype);
-        DrawPaletteItemPreview(kTrackPreview, category, subtype, kPictureControl, rotation, view, a);
+        DrawPaletteItemPreview(BuildTrackPreview, category, subtype, BuildPicture, rotation, view, a);
         ToolSelection.category = category;
         ToolSelection.subtype = subtype;
         ToolSelection.direction = rotation;
         if (category >= 1) {
             DrawName(x, y, 206, category, subtype, a);
             CostBoxAmounts amounts = TrackCostBox(selected == kTrackPaletteTrackEntry, category, subtype);
-            if (FrontDialog != kWindow) amounts = {};
+            if (FrontDialog != WindowBuildPalette) amounts = {};
             DrawAmounts(x, y, 204, amounts.build, amounts.cells, amounts.total, a);
         }
-        DrawControl(kLayEnd, a);
+        DrawControl(BuildLayEndButton, a);
     } else {
         GuidePage = kGuideTrackRemove;
-        DrawRemoveVeils(x, y, kTrackPreview, kCostBoxWidth0, a, 2);
+        DrawRemoveVeils(x, y, BuildTrackPreview, kCostBoxWidth0, a, 2);
         DrawRowPanelSimple(
-            kWindow, kCostBoxX, kCostBoxY, kCostBoxWidth0, kCostRows, kTrackRemoveLabels, a, kCostCorners);
-        if (FrontDialog == kWindow) {
+            WindowBuildPalette, kCostBoxX, kCostBoxY, kCostBoxWidth0, kCostRows, kTrackRemoveLabels, a, kCostCorners);
+        if (FrontDialog == WindowBuildPalette) {
             const int category = ToolSelection.previewCategory, subtype = ToolSelection.previewSubtype;
-            DrawPaletteItemPreview(kTrackPreview, std::max(category, 0), std::max(subtype, 0), kPictureControl,
+            DrawPaletteItemPreview(BuildTrackPreview, std::max(category, 0), std::max(subtype, 0), BuildPicture,
                 ToolSelection.previewDirection, view, a);
             if (category >= 1) {
                 DrawName(x, y, 206, category, subtype, a);
@@ -243,13 +231,14 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
                 DrawAmounts(x, y, 204, first, 0, first, a);
             }
         } else {
-            DrawPaletteItemPreview(kTrackPreview, 0, 0, kPictureControl, 0, view, a);
+            DrawPaletteItemPreview(BuildTrackPreview, 0, 0, BuildPicture, 0, view, a);
         }
         if (OptionValue(OptionId::AreaOperations) != 0) {
             const bool removal = OptionValue(OptionId::AreaRemoval) != 0;
-            if (FrontDialog == kWindow && removal) AreaSelection(x, y, kTrackPreview, true, kSelectionHint);
-            DrawControlPressed(kAreaRemoval, a, 0, 0, removal ? 1 : 0);
-            DrawControl(kAreaRemovalLabel, a);
+            if (FrontDialog == WindowBuildPalette && removal)
+                AreaSelection(x, y, BuildTrackPreview, true, kSelectionHint);
+            DrawControlPressed(BuildAreaRemovalButton, a, 0, 0, removal ? 1 : 0);
+            DrawControl(BuildAreaRemovalLabel, a);
         }
     }
     DrawLevelGauge(x, y, 0, a, a);
@@ -261,41 +250,42 @@ static void DrawStationPage(int x, int y, int a) {
     const int tab = std::clamp(StationPaletteList.list, 0, kBuildPaletteTabs - 1);
     const int selected = StationPaletteList.selectedEntry[std::size_t(tab)];
     // The list's scroll in pixels, as its scroll commands keep it.
-    const int scroll = std::max(Control(kLastScrollControl).scrollPos, 0);
-    DrawControlPressed(kPlaceButton, a, 0, 0, mode == 0 ? 1 : 0);
-    DrawControlPressed(kStationRemoveButton, a, 0, 0, mode == 1 ? 1 : 0);
+    const int scroll = std::max(Control(BuildThumb).scrollPos, 0);
+    DrawControlPressed(BuildPlaceStationButton, a, 0, 0, mode == 0 ? 1 : 0);
+    DrawControlPressed(BuildRemoveStationButton, a, 0, 0, mode == 1 ? 1 : 0);
     const int tabAlpha = mode == 1 ? a / 2 : a;
-    DrawControlPressed(kStationTabA, tabAlpha, 0, 0, tab == 0 ? 1 : 0);
-    DrawControlPressed(kStationTabB, tabAlpha, 0, 0, tab == 1 ? 1 : 0);
+    DrawControlPressed(BuildStationListA, tabAlpha, 0, 0, tab == 0 ? 1 : 0);
+    DrawControlPressed(BuildStationListB, tabAlpha, 0, 0, tab == 1 ? 1 : 0);
 
     // The list: its scroll clamped to its rows, the bar stretched to the list.
-    const UiControlRecord& bar = Control(kScrollBar);
-    DrawControlScaled(kScrollBar, a, 1.0f, float(kListHeight) / float(std::max(bar.height, 1)));
-    for (int id = kScrollBar + 1; id <= kLastScrollControl; ++id) DrawControl(id, a);
-    DrawControl(kStationPreview, a);
+    const UiControlRecord& bar = Control(BuildScrollTrack);
+    DrawControlScaled(BuildScrollTrack, a, 1.0f, float(kListHeight) / float(std::max(bar.height, 1)));
+    for (int id = BuildScrollTrack + 1; id <= BuildThumb; ++id) DrawControl(id, a);
+    DrawControl(BuildStationPreview, a);
     DrawGrid(kListRowStep, kListGridWidth, x + kListGridX, y + 36, kListGridHeight, 4, a, scroll);
-    DrawControl(kStationList, a);
+    DrawControl(BuildStationList, a);
 
     ClearItemControls(1, tab);
     int next = kFirstItemControl;
     for (int group : kStationGroups[tab]) next += LayoutPaletteItems(1, tab, next, kListItemsY, group, kListItemsX);
 
-    const int half = DimAlphaBehindFront(a, kWindow, 50);
-    DrawPaletteItemList(1, tab, kFirstItemControl, kPictureControl - 1, kStationList, x, y, -scroll, selected, a, half);
+    const int half = DimAlphaBehindFront(a, WindowBuildPalette, 50);
+    DrawPaletteItemList(
+        1, tab, kFirstItemControl, BuildPicture - 1, BuildStationList, x, y, -scroll, selected, a, half);
 
     const int view = ViewRotationCopy & 3;
-    const bool front = FrontDialog == kWindow;
+    const bool front = FrontDialog == WindowBuildPalette;
     bool sizeControlsOn = false;
     if (mode == 0) {
         GuidePage = kGuidePlace[tab];
-        for (int id : {kStationTabA, kStationTabB}) Control(id).flags = kControlHittable;
-        for (int id = kScrollBar; id <= kLastScrollControl; ++id) Control(id).flags = kControlHittable;
-        DrawRowPanelSimple(kWindow, kCostBoxX, kCostBoxY, kCostBoxWidth1, kCostRows,
+        for (int id : {BuildStationListA, BuildStationListB}) Control(id).flags = kControlHittable;
+        for (int id = BuildScrollTrack; id <= BuildThumb; ++id) Control(id).flags = kControlHittable;
+        DrawRowPanelSimple(WindowBuildPalette, kCostBoxX, kCostBoxY, kCostBoxWidth1, kCostRows,
             tab == 0 ? kPlaceLabels0 : kPlaceLabels1, a, kCostCorners);
         const PaletteItemSlot s = SelectedItem(1, tab);
         const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
         const int rotation = PaletteItemState(category, subtype);
-        DrawPaletteItemPreview(kStationPreview, category, subtype, kPictureControl, rotation, view, a);
+        DrawPaletteItemPreview(BuildStationPreview, category, subtype, BuildPicture, rotation, view, a);
         const std::size_t sub = std::size_t(std::clamp(subtype, 0, kToolSubtypes - 1));
         ToolSelection.category = category;
         ToolSelection.subtype = subtype;
@@ -310,12 +300,12 @@ static void DrawStationPage(int x, int y, int a) {
         sizeControlsOn = tab == 0;
     } else {
         GuidePage = kGuideStationRemove[tab];
-        DrawRemoveVeils(x, y, kStationPreview, kCostBoxWidth1, a, 3);
-        DrawRowPanelSimple(kWindow, kCostBoxX, kCostBoxY, kCostBoxWidth1, kCostRows,
+        DrawRemoveVeils(x, y, BuildStationPreview, kCostBoxWidth1, a, 3);
+        DrawRowPanelSimple(WindowBuildPalette, kCostBoxX, kCostBoxY, kCostBoxWidth1, kCostRows,
             tab == 0 ? kStationRemoveLabels0 : kStationRemoveLabels1, a, kCostCorners);
         const int category = ToolSelection.previewCategory, subtype = ToolSelection.previewSubtype;
         if (front) {
-            DrawPaletteItemPreview(kStationPreview, std::max(category, 0), std::max(subtype, 0), kPictureControl,
+            DrawPaletteItemPreview(BuildStationPreview, std::max(category, 0), std::max(subtype, 0), BuildPicture,
                 ToolSelection.previewDirection, view, a);
             if (category >= 1) {
                 DrawName(x, y, 238, category, subtype, a);
@@ -330,12 +320,12 @@ static void DrawStationPage(int x, int y, int a) {
                 DrawAmounts(x, y, 236, first, second, first + second, a);
             }
         } else {
-            DrawPaletteItemPreview(kStationPreview, 0, 0, kPictureControl, 0, view, a);
+            DrawPaletteItemPreview(BuildStationPreview, 0, 0, BuildPicture, 0, view, a);
         }
     }
     const int sizeAlpha = sizeControlsOn ? a : a / 3;
-    for (int id = kFirstSizeControl; id <= kLastSizeControl; ++id) {
-        const bool hittable = sizeControlsOn && (id - kFirstSizeControl) % 2 == 0;
+    for (int id = BuildLengthButton; id <= BuildLastSizeControl; ++id) {
+        const bool hittable = sizeControlsOn && (id - BuildLengthButton) % 2 == 0;
         Control(id).flags = hittable ? kControlHittable : 0;
         DrawControl(id, sizeAlpha);
     }
@@ -346,15 +336,15 @@ static void DrawStationPage(int x, int y, int a) {
 }
 
 static void Draw(int x, int y, int alpha) {
-    const int a = DimWindowAlphaBehindFront(alpha, kWindow);
-    ClearWindowControlsDrawn(kWindow);
-    DrawWindowFrame(kWindow, a);
-    for (int id = kFirstFrameControl; id <= kLastFrameControl; ++id) DrawControl(id, a);
-    if (WindowTable[std::size_t(kWindow)].page == 0)
+    const int a = DimWindowAlphaBehindFront(alpha, WindowBuildPalette);
+    ClearWindowControlsDrawn(WindowBuildPalette);
+    DrawWindowFrame(WindowBuildPalette, a);
+    for (int id = BuildBody; id <= BuildStationPageTab; ++id) DrawControl(id, a);
+    if (WindowTable[std::size_t(WindowBuildPalette)].page == 0)
         DrawTrackPage(x, y, alpha, a);
     else
         DrawStationPage(x, y, a);
-    DrawVeilBehindFront(kWindow, alpha);
+    DrawVeilBehindFront(WindowBuildPalette, alpha);
 }
 
 } // namespace build_palette

@@ -1,4 +1,4 @@
-#include "ui/contents/CalendarPanel.h"
+#include "ui/windows/SidePanelWindowsPaint.h"
 
 #include "core/GameInfo.h"
 #include "sim/Calendar.h"
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+namespace kv_calendar_panel {
 namespace {
 
 constexpr int kWidth = 227;
@@ -36,8 +37,10 @@ constexpr int kMarkKind = 0;
 void DrawAt(int id, int offsetX, int offsetY, int alpha) { DrawControlPressed(id, alpha, offsetX, offsetY, 0); }
 
 } // namespace
+} // namespace kv_calendar_panel
 
 CalendarCellDate CalendarCellDateOf(int cell, int day, int shownYear, int shownMonth) {
+    using namespace kv_calendar_panel;
     CalendarCellDate d{shownYear, shownMonth, day, false};
     const int row = cell / kWeekdays;
     if (row == 0 && day > kHalfMonth) {
@@ -57,6 +60,7 @@ CalendarCellDate CalendarCellDateOf(int cell, int day, int shownYear, int shownM
 }
 
 void DrawCalendarPanel(int x, int y, int alpha) {
+    using namespace kv_calendar_panel;
     const int a = alpha;
     WindowRecord& w = WindowTable[WindowCalendar];
     w.width = kWidth;

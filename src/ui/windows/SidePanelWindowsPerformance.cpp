@@ -1,4 +1,4 @@
-#include "ui/contents/PerformancePanel.h"
+#include "ui/windows/SidePanelWindowsPaint.h"
 
 #include "core/GameStateView.h"
 #include "sim/GameClock.h"

@@ -1,8 +1,9 @@
-#include "ui/contents/SidePanels.h"
+#include "ui/windows/SidePanelWindowsPaint.h"
 
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
 #include "mapview/MapView.h"
+#include "sim/CompanyAccounts.h"
 #include "sim/PropertyGrid.h"
 #include "sim/PropertyMarkers.h"
 #include "sim/Weather.h"
@@ -12,13 +13,14 @@
 #include "ui/ControlTable.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/contents/BarCharts.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/Easing.h"
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
-#include "ui/windows/FinanceWindow.h"
+#include "ui/windows/FinanceWindowQuestions.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "world/Land.h"
 #include "core/Numeric.h"
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <numbers>
 
+namespace kv_side_panels_paint {
 namespace {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
@@ -69,11 +72,11 @@ int ViewDirection() { return CurrentViewRotation() & 3; }
 // The stocks window in front on its property page with the selected marker
 // in use.
 bool StocksShowMarker() {
-    if (FrontDialog != WindowFinance || WindowTable[WindowFinance].page != 2) return false;
-    const int m = TheFinanceWindow().selectedPropertyMarker;
+    if (FrontDialog != WindowFinance || !FinancePageShowsProperties()) return false;
+    const int m = SelectedPropertyMarker();
     return m >= 0 && m < kPropertyMarkerCapacity && PropertyMarkerList.entries[std::size_t(m)].used != 0;
 }
-bool StocksInFrontOnProperties() { return FrontDialog == WindowFinance && WindowTable[WindowFinance].page == 2; }
+bool StocksInFrontOnProperties() { return FrontDialog == WindowFinance && FinancePageShowsProperties(); }
 
 bool SelectedTrainRuns(int& slot) {
     slot = SelectedTrain;
@@ -154,16 +157,26 @@ void DrawCrossLine(int originX, int originY, int px, int py, bool steep) {
     piece(rows.lowerFirst, kMinimapLast - 1);
 }
 
+// The small chart windows' layout.
+constexpr int kMiniWidth = 208;
+constexpr int kMiniCloseX = 185;
+constexpr int kMiniPoints = 30;
+constexpr std::uint32_t kMiniValueColour = 0x101820;
+constexpr int kMiniValueX = 177;
+constexpr int kMiniValueY = 4;
+
 } // namespace
+} // namespace kv_side_panels_paint
 
 const std::array<float, 4> MinimapNeedleTargets = {0.0f, 4.712389f, kPi, 1.5707964f};
 const std::array<float, 4> CompassNeedleTargets = {
     0.0f, float(std::atan2(0.5, 1.0) + 4.712389 - 0.7853982), kPi, float(std::atan2(0.5, 1.0) + 1.5707964 - 0.7853982)};
 
-float& MinimapNeedleAngle() { return g_minimapNeedle; }
-float& CompassNeedleAngle() { return g_compassNeedle; }
+float& MinimapNeedleAngle() { return kv_side_panels_paint::g_minimapNeedle; }
+float& CompassNeedleAngle() { return kv_side_panels_paint::g_compassNeedle; }
 
 float StepNeedleAngle(float eased, float target) {
+    using namespace kv_side_panels_paint;
     if (target - eased > kPi)
         eased += kTwoPi;
     else if (eased - target > kPi)
@@ -172,6 +185,7 @@ float StepNeedleAngle(float eased, float target) {
 }
 
 MinimapOutline ComputeMinimapOutline(const std::array<int, 4>& xs, const std::array<int, 4>& ys) {
+    using namespace kv_side_panels_paint;
     MinimapOutline o;
     o.left = std::max(xs[0] + 1, 0);
     o.right = std::min(xs[3] + 3, kMinimapLast);
@@ -185,15 +199,18 @@ MinimapOutline ComputeMinimapOutline(const std::array<int, 4>& xs, const std::ar
 }
 
 MinimapLine MinimapEdgeLine(float cx, float cy, float slope) {
+    using namespace kv_side_panels_paint;
     return {0, int(cy - cx * slope), kMinimapLast, int(cy + (float(kMinimapSize) - cx) * slope)};
 }
 
 CrossRows MinimapCrossRows(int py, bool steep) {
+    using namespace kv_side_panels_paint;
     if (steep) return {py - 3, int(float(py) + 2.828427f)};
     return {py - 2, int(float(py) + 1.4142135f)};
 }
 
 MapWindowTarget CurrentMapWindowTarget() {
+    using namespace kv_side_panels_paint;
     MapWindowTarget t;
     if (StocksInFrontOnProperties()) {
         t.followsMarker = StocksShowMarker();
@@ -205,6 +222,7 @@ MapWindowTarget CurrentMapWindowTarget() {
 }
 
 void DrawMinimapWindow(int x, int y, int alpha) {
+    using namespace kv_side_panels_paint;
     const WindowRecord& win = WindowTable[WindowMinimap];
     const int w = win.width, h = win.height;
     const int slide = MainBarSlide();
@@ -262,6 +280,7 @@ void DrawMinimapWindow(int x, int y, int alpha) {
 }
 
 void DrawMapWindow(int x, int y, int alpha) {
+    using namespace kv_side_panels_paint;
     const WindowRecord& win = WindowTable[WindowMap];
     const int w = win.width, h = win.height;
     UiControlTable[MapWindowHelp].x = w - 46;
@@ -300,7 +319,7 @@ void DrawMapWindow(int x, int y, int alpha) {
     DrawControl(MapWindowBody, alpha);
 
     if (target.followsMarker) {
-        const PropertyMarker& m = PropertyMarkerList.entries[std::size_t(TheFinanceWindow().selectedPropertyMarker)];
+        const PropertyMarker& m = PropertyMarkerList.entries[std::size_t(SelectedPropertyMarker())];
         const PropertyCell& cell = PropertyCellAt(m.x, m.y);
         const int entry = 2 * (int(cell.category) * 32 + int(cell.subtype));
         if (entry >= 0 && std::size_t(entry) < GetStringTableA().size())
@@ -312,6 +331,7 @@ void DrawMapWindow(int x, int y, int alpha) {
 }
 
 void DrawControlPad(int, int, int alpha) {
+    using namespace kv_side_panels_paint;
     for (int id : kPadFrame) DrawControl(id, alpha);
     for (int id = ZoomFirstScroll; id <= ZoomRotateLeft; ++id) {
         const std::uint8_t state = UiControlTable[std::size_t(id)].state;
@@ -335,6 +355,7 @@ void DrawControlPad(int, int, int alpha) {
 }
 
 void DrawCompassWindow(int, int, int alpha) {
+    using namespace kv_side_panels_paint;
     WindowRecord& win = WindowTable[WindowViewDirection];
     win.x = kCompassX;
     win.y = kCompassY;
@@ -343,4 +364,32 @@ void DrawCompassWindow(int, int, int alpha) {
     DrawControlPictureRotated(CompassNeedle, alpha, float(win.x + win.slideX + MainBarSlide() + 3),
         float(win.y + win.slideY + 3), float(kCompassNeedleSize), float(kCompassNeedleSize), 0xFFFFFF, 1.0f,
         g_compassNeedle);
+}
+
+void DrawMiniChartWindow(int window, int x, int y, int alpha) {
+    using namespace kv_side_panels_paint;
+    if (window != WindowChartA && window != WindowChartB) return;
+    const bool cash = window == WindowChartA;
+    WindowRecord& w = WindowTable[std::size_t(window)];
+    w.width = kMiniWidth;
+    UiControlTable[ChartABody].width = kMiniWidth;
+    UiControlTable[ChartBBody].width = kMiniWidth;
+    UiControlTable[ChartAClose].x = kMiniCloseX;
+    UiControlTable[ChartBClose].x = kMiniCloseX;
+    const int width = w.width, height = w.height;
+    DrawFillRectScreen(0x000000, alpha / 2, x, y + 17, x + width - 1, y + height - 1);
+    DrawFrameRect(kChartGridLineColour, alpha / 4, x + 1, y + 1, x + width - 2, y + height - 2);
+    DrawFillRectScreen(0xFFFFFF, alpha, x + 1, y, x + width - 2, y + 16);
+    DrawFrameRect(0x000000, alpha, x, y, x + width - 1, y + height - 1);
+
+    const std::int64_t* values = AccountHistory[cash ? kSeriesCash : kSeriesRailwayProfit].data();
+    const ChartRange& range = UpdateChartRange(WindowChartRange(window, 0), values, kMiniPoints);
+    DrawChart(width - 11, height - 21, x, y, 6, 18, 6, 18, width - 11, height - 21, kMiniPoints, -1, range.minimum,
+        range.maximum, 0, 0, values, alpha, ChartStyleMini);
+    DrawLineScreen(0x000000, alpha / 5, x + width - 24, y + 1, x + width - 24, y + 17);
+    DrawLineScreen(0x000000, alpha * 4 / 10, x + width - 24, y + 2, x + width - 24, y + 16);
+    DrawControl(cash ? ChartAClose : ChartBClose, alpha);
+    DrawControl(cash ? ChartATitle : ChartBTitle, alpha);
+    const std::int64_t shown = cash ? CompanyAccounts[0][kCash] : values[0];
+    DrawMoneyText(x + kMiniValueX, y + kMiniValueY, shown, DigitGroupSize, alpha, kMiniValueColour);
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The main bar's painter (window 1): the strip of menu buttons whose widths
+// ease as the pointer moves, the cash field with six option toggles, and
+// the date, clock and speed panel, placed by the client area. While no game
+// runs the bar sets the calendar from the computer's local time.
+//
+// Main thread only, inside the frame's scene.
+#include <cstdint>
+
+// The width targets of a client width and button count (before easing).
+struct StripWidthTargets {
+    int32_t normal = 0;
+    int32_t wide = 0;
+};
+StripWidthTargets ComputeStripWidthTargets(int clientWidth, int buttonCount);
+
+// The game calendar and the calendar window's shown date from the local
+// time (the year at least 2000), then the game time from the calendar.
+void SetCalendarFromLocalTime();
+
+void DrawMainBar(int x, int y, int alpha);
