@@ -414,6 +414,7 @@ struct Device::Impl {
         std::weak_ptr<Surface> texture, target;
         const uint8_t* bits = nullptr;
         uint64_t textureStamp = 0;
+        uint64_t pipelineVersion = 0; // of the pipeline built from the states
         Rect clip;
         uint64_t scene = 0;                            // the scene it was last drawn in
         std::shared_ptr<const detail::PixelRuns> runs; // null until kept
@@ -510,6 +511,9 @@ struct Device::Impl {
 Device::Impl::DrawMemo& Device::Impl::MemoOf(PrimitiveType primitiveType, uint32_t primitives, const uint16_t* indices,
     uint32_t n, uint32_t first, const uint8_t* base, uint32_t count, uint32_t stride, uint32_t fvf,
     const SurfacePtr& texture, const detail::Pipeline& pipe, const Rect& clip, bool& again) {
+    // A pipeline's version is given once, to a pipeline built from one set
+    // of states: the same version, the same states.
+    const uint64_t version = pipes[lastPipe].version;
     // The same surface: one made later at the same address is another.
     auto SameOwner = [](const std::weak_ptr<Surface>& a, const SurfacePtr& b) {
         return !a.owner_before(b) && !b.owner_before(a);
@@ -543,10 +547,11 @@ Device::Impl::DrawMemo& Device::Impl::MemoOf(PrimitiveType primitiveType, uint32
     const bool same = m.scene != 0 && m.primitiveType == primitiveType && m.primitives == primitives && m.fvf == fvf &&
         m.stride == stride && m.first == first && m.vertexBytes.size() == bytes &&
         std::memcmp(m.vertexBytes.data(), base, bytes) == 0 && m.indices.size() == (indices ? n : 0) &&
-        (!indices || std::equal(indices, indices + n, m.indices.begin())) && m.rs == st.rs && m.stage0 == st.tss[0] &&
-        m.sampler0 == st.ss[0] && SameOwner(m.texture, texture) && SameOwner(m.target, renderTarget) &&
-        m.bits == pipe.sampler.bits && m.textureStamp == textureStamp && m.clip.left == clip.left &&
-        m.clip.top == clip.top && m.clip.right == clip.right && m.clip.bottom == clip.bottom;
+        (!indices || std::equal(indices, indices + n, m.indices.begin())) &&
+        (m.pipelineVersion == version || (m.rs == st.rs && m.stage0 == st.tss[0] && m.sampler0 == st.ss[0])) &&
+        SameOwner(m.texture, texture) && SameOwner(m.target, renderTarget) && m.bits == pipe.sampler.bits &&
+        m.textureStamp == textureStamp && m.clip.left == clip.left && m.clip.top == clip.top &&
+        m.clip.right == clip.right && m.clip.bottom == clip.bottom;
     if (!same) {
         m.vertexBytes.assign(base, base + bytes);
         if (indices)
@@ -561,6 +566,7 @@ Device::Impl::DrawMemo& Device::Impl::MemoOf(PrimitiveType primitiveType, uint32
         m.runs.reset();
         m.scene = 0; // made in no scene before
     }
+    m.pipelineVersion = version;
     again = m.scene != 0 && m.scene < scenes;
     m.scene = scenes;
     return m;
@@ -1308,7 +1314,10 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
 
     if (pretransformed) {
         DrawMemo* memo = nullptr;
-        if (inScene && detail::WritesOwnPixels(pipe) && PixelsFilled() &&
+        // Only where the frames are shown, and so rasterized as they are
+        // drawn: others are rasterized only if read, and keeping a draw
+        // would rasterize what nobody may read.
+        if (framesShown && inScene && detail::WritesOwnPixels(pipe) && PixelsFilled() &&
             !(level0 && (level0->GetDesc().usage & kUsageRenderTarget) != 0)) {
             bool again = false;
             memo = &MemoOf(primitiveType, primitives, indices, n, first, base, count, stride, fvf, level0, pipe,

@@ -1,5 +1,6 @@
 // Draws whose pixels do not depend on the target's, made again unchanged
-// scene after scene, are kept and written again as they were: every scene's
+// scene after scene on a device whose frames are shown, are kept and written
+// again as they were: every scene's
 // pixels are those a new device draws for the same scene, whatever changes
 // between scenes (a texel, a vertex, a state, the viewport, the texture), on
 // one raster thread and on several (the kept pixels split into bands).
@@ -76,7 +77,35 @@ void DrawScene(Device& d, const Scene& s, const TexturePtr& shared) {
     ASSERT_EQ(d.EndScene(), kOk);
 }
 
-class KeptDrawsTest : public DeviceTest {};
+// A window that shows every frame: its device rasterizes as it records,
+// and keeps draws (a headless one rasterizes only what is read).
+class ShowingWindow : public PresentSink {
+public:
+    void GetClientSize(int32_t& w, int32_t& h) override { w = int32_t(kKeptW), h = int32_t(kKeptH); }
+    void PresentFrame(const FramePixels&, int32_t, int32_t, int32_t, const Rect&, const Rect&) override {}
+    bool ShowsFrames() const override { return true; }
+};
+
+class KeptDrawsTest : public DeviceTest {
+protected:
+    DevicePtr MakeShownDevice() {
+        PresentParameters pp;
+        pp.backBufferWidth = kKeptW;
+        pp.backBufferHeight = kKeptH;
+        pp.backBufferFormat = Format::X8R8G8B8;
+        pp.enableAutoDepthStencil = false;
+        DevicePtr device;
+        EXPECT_EQ(
+            Adapter::Get().CreateDevice(DeviceType::Hal, &window_, kCreateSoftwareVertexProcessing, pp, device), kOk);
+        if (device) {
+            EXPECT_EQ(device->SetFVF(kTLFvf), kOk);
+        }
+        return device;
+    }
+
+private:
+    ShowingWindow window_;
+};
 
 TEST_F(KeptDrawsTest, ScenesGiveTheNewDevicesPixelsWhateverChangesBetweenThem) {
     struct Case {
@@ -101,7 +130,7 @@ TEST_F(KeptDrawsTest, ScenesGiveTheNewDevicesPixelsWhateverChangesBetweenThem) {
     for (const int threads : {1, 3})
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.name << ", " << threads << " raster threads");
-            const DevicePtr d = MakeDevice(kKeptW, kKeptH, Format::X8R8G8B8, false);
+            const DevicePtr d = MakeShownDevice();
             ASSERT_TRUE(d);
             d->SetRasterThreads(threads);
             Scene scene;
@@ -133,7 +162,7 @@ TEST_F(KeptDrawsTest, ScenesGiveTheNewDevicesPixelsWhateverChangesBetweenThem) {
 // other pixels: only the pixels it wrote change, the others keep what the
 // target holds.
 TEST_F(KeptDrawsTest, KeptPixelsLeaveTheRestOfTheTargetAlone) {
-    const DevicePtr d = MakeDevice(kKeptW, kKeptH, Format::X8R8G8B8, false);
+    const DevicePtr d = MakeShownDevice();
     ASSERT_TRUE(d);
     const Scene scene;
     const TexturePtr texture = MakeTexture(*d, 16, 16, scene.texels);
