@@ -50,6 +50,7 @@
 //   re-creates the back buffer and the automatic depth surface.
 #include "platform/gpu/DrawQueue.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/gpu/PixelFill.h"
 #include "platform/gpu/Raster.h"
 #include "platform/gpu/VertexProcessing.h"
 #include "platform/os/WorkPool.h"
@@ -60,8 +61,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace gpu {
@@ -392,6 +395,37 @@ struct Device::Impl {
     static constexpr uint32_t kNotQueued = 0xFFFFFFFFu;
     std::vector<uint32_t> queueIndex;
     std::vector<detail::ClipVertex> clipVerts;
+    // Draws whose pixels depend on nothing the target held
+    // (detail::WritesOwnPixels), made again unchanged scene after scene (the
+    // ground and the water under a still view): the second time such a draw
+    // comes its pixels are kept, and from then on they are written as they
+    // are instead of being rasterized again. A draw is the same when its
+    // vertices and indices, every state its pipeline is built from, its
+    // texture (the same one, its pixels unchanged) and its target and clip
+    // are; the pixels are then the same.
+    struct DrawMemo {
+        std::vector<uint8_t> vertexBytes;
+        std::vector<uint16_t> indices;
+        PrimitiveType primitiveType = PrimitiveType::TriangleList;
+        uint32_t primitives = 0, fvf = 0, stride = 0, first = 0;
+        std::array<uint32_t, kRenderStateCount> rs{};
+        std::array<uint32_t, kStageStateCount> stage0{};
+        std::array<uint32_t, kSamplerStateCount> sampler0{};
+        std::weak_ptr<Surface> texture, target;
+        const uint8_t* bits = nullptr;
+        uint64_t textureStamp = 0;
+        uint64_t pipelineVersion = 0; // of the pipeline built from the states
+        Rect clip;
+        uint64_t scene = 0;                            // the scene it was last drawn in
+        std::shared_ptr<const detail::PixelRuns> runs; // null until kept
+    };
+    std::unordered_map<uint64_t, DrawMemo> memos;
+    uint64_t scenes = 0;
+    // A target of zeros the kept draws are rasterized into, and taken from
+    // (and so left zeros again).
+    PixelStorage memoLayer;
+    size_t memoLayerPitch = 0;
+    int32_t memoLayerHeight = 0;
     // Pipelines of recent draws, kept while the states they were built from
     // are unchanged: a walk that alternates a few textures (or state sets)
     // reuses them instead of building one per change. The states are known
@@ -463,7 +497,80 @@ struct Device::Impl {
     bool Drawing() const { return condition.load() == int(DeviceCondition::Ok); }
     Result Draw(PrimitiveType type, uint32_t primitives, const uint16_t* indices, uint32_t minIndex,
         uint32_t vertexCount, const void* vertices, uint32_t stride);
+    // The memo of a pre-transformed draw (n indices, or none; `count`
+    // vertices of `stride` bytes from `base`, the first numbered `first`)
+    // with the current states, made the current scene's: the one kept for
+    // the same draw, or one holding this draw and no pixels yet, in place of
+    // any other of the same hash. `again`: the same draw was made in an
+    // earlier scene.
+    DrawMemo& MemoOf(PrimitiveType type, uint32_t primitives, const uint16_t* indices, uint32_t n, uint32_t first,
+        const uint8_t* base, uint32_t count, uint32_t stride, uint32_t fvf, const SurfacePtr& texture,
+        const detail::Pipeline& pipe, const Rect& clip, bool& again);
 };
+
+Device::Impl::DrawMemo& Device::Impl::MemoOf(PrimitiveType primitiveType, uint32_t primitives, const uint16_t* indices,
+    uint32_t n, uint32_t first, const uint8_t* base, uint32_t count, uint32_t stride, uint32_t fvf,
+    const SurfacePtr& texture, const detail::Pipeline& pipe, const Rect& clip, bool& again) {
+    // A pipeline's version is given once, to a pipeline built from one set
+    // of states: the same version, the same states.
+    const uint64_t version = pipes[lastPipe].version;
+    // The same surface: one made later at the same address is another.
+    auto SameOwner = [](const std::weak_ptr<Surface>& a, const SurfacePtr& b) {
+        return !a.owner_before(b) && !b.owner_before(a);
+    };
+    const size_t bytes = size_t(count) * stride;
+    // A hash of the vertices four words at a time in four independent
+    // lanes (a draw of the ground has thousands of vertices), then of the
+    // rest.
+    constexpr uint64_t kMul = 0xFF51AFD7ED558CCDull;
+    uint64_t lanes[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32)
+        for (size_t k = 0; k < 4; ++k) {
+            uint64_t w;
+            std::memcpy(&w, base + i + 8 * k, 8);
+            lanes[k] = (lanes[k] ^ w) * kMul;
+            lanes[k] ^= lanes[k] >> 29;
+        }
+    uint64_t h = (uint64_t(primitives) << 32) ^ (uint64_t(primitiveType) << 8) ^ fvf;
+    auto mix = [&h](uint64_t w) {
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+    };
+    for (const uint64_t lane : lanes) mix(lane);
+    for (; i < bytes; ++i) mix(base[i]);
+    for (uint32_t k = 0; indices && k < n; ++k) mix(indices[k]);
+    mix(reinterpret_cast<uintptr_t>(texture.get()));
+    mix(uint64_t(stride) << 32 | first);
+    DrawMemo& m = memos[h];
+    const uint64_t textureStamp = texture ? texture->ContentStamp() : 0;
+    const bool same = m.scene != 0 && m.primitiveType == primitiveType && m.primitives == primitives && m.fvf == fvf &&
+        m.stride == stride && m.first == first && m.vertexBytes.size() == bytes &&
+        std::memcmp(m.vertexBytes.data(), base, bytes) == 0 && m.indices.size() == (indices ? n : 0) &&
+        (!indices || std::equal(indices, indices + n, m.indices.begin())) &&
+        (m.pipelineVersion == version || (m.rs == st.rs && m.stage0 == st.tss[0] && m.sampler0 == st.ss[0])) &&
+        SameOwner(m.texture, texture) && SameOwner(m.target, renderTarget) && m.bits == pipe.sampler.bits &&
+        m.textureStamp == textureStamp && m.clip.left == clip.left && m.clip.top == clip.top &&
+        m.clip.right == clip.right && m.clip.bottom == clip.bottom;
+    if (!same) {
+        m.vertexBytes.assign(base, base + bytes);
+        if (indices)
+            m.indices.assign(indices, indices + n);
+        else
+            m.indices.clear();
+        m.primitiveType = primitiveType, m.primitives = primitives, m.fvf = fvf, m.stride = stride, m.first = first;
+        m.rs = st.rs, m.stage0 = st.tss[0], m.sampler0 = st.ss[0];
+        m.texture = texture, m.target = renderTarget;
+        m.bits = pipe.sampler.bits, m.textureStamp = textureStamp;
+        m.clip = clip;
+        m.runs.reset();
+        m.scene = 0; // made in no scene before
+    }
+    m.pipelineVersion = version;
+    again = m.scene != 0 && m.scene < scenes;
+    m.scene = scenes;
+    return m;
+}
 
 Result Device::Impl::CreateSwapChain(PresentParameters& p) {
     PresentParameters q = p;
@@ -989,6 +1096,10 @@ Result Device::GetVertexShaderConstantF(uint32_t startRegister, float* data, uin
 Result Device::BeginScene() {
     if (impl_->inScene) return kErrInvalidCall;
     impl_->inScene = true;
+    // Draws not made in the last two scenes are let go.
+    Impl& d = *impl_;
+    ++d.scenes;
+    std::erase_if(d.memos, [&d](const auto& entry) { return entry.second.scene + 2 < d.scenes; });
     return kOk;
 }
 
@@ -1142,10 +1253,11 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
     in.hasSpecular = pretransformed ? (fvf & kFvfSpecular) != 0 : (layout.hasSpecular || st.rs[kRsLighting] != 0);
     in.perspective = !pretransformed;
     const detail::Pipeline& pipe = CurrentPipeline(in, level0.get());
-    // Sprites drawn at their texture's own size read its half-texel means
-    // (made here, before the queue's lock: making them may finish draws
-    // that write the texture). Not for render targets, which are drawn
-    // anew every frame and would make them anew as often.
+    // Sprites drawn at their texture's own size, or at a whole fraction of
+    // it, read its half-texel means (made here, before the queue's lock:
+    // making them may finish draws that write the texture). Not for render
+    // targets, which are drawn anew every frame and would make them anew as
+    // often.
     const bool meansAllowed =
         pretransformed && pipe.fetchMag && level0 && (level0->GetDesc().usage & kUsageRenderTarget) == 0;
     const uint32_t* halfTexelMeans = meansAllowed ? level0->HalfTexelMeans() : nullptr;
@@ -1201,6 +1313,22 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
     const bool sampled = pipe.fetchMag != nullptr;
 
     if (pretransformed) {
+        DrawMemo* memo = nullptr;
+        // Only where the frames are shown, and so rasterized as they are
+        // drawn: others are rasterized only if read, and keeping a draw
+        // would rasterize what nobody may read.
+        if (framesShown && inScene && detail::WritesOwnPixels(pipe) && PixelsFilled() &&
+            !(level0 && (level0->GetDesc().usage & kUsageRenderTarget) != 0)) {
+            bool again = false;
+            memo = &MemoOf(primitiveType, primitives, indices, n, first, base, count, stride, fvf, level0, pipe,
+                target.clip, again);
+            if (memo->runs) {
+                q.AddPixelRuns(memo->runs);
+                return kOk;
+            }
+            // Kept only once made again: a draw made once is not worth it.
+            if (!again) memo = nullptr;
+        }
         // Where the colours and the texture coordinates of stage 0 sit.
         uint32_t offset = 16 + ((fvf & kFvfNormal) ? 12 : 0) + ((fvf & kFvfPSize) ? 4 : 0);
         const bool hasDiffuse = (fvf & kFvfDiffuse) != 0;
@@ -1244,6 +1372,22 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
             r.q = 1, r.uq = r.vq = 0;
         }
         const detail::RVertex* rv = verts.data();
+        // A draw to be kept is rasterized into the layer of zeros rather
+        // than recorded, and its pixels are taken from there.
+        detail::RasterTarget layerTarget;
+        const detail::RasterTarget* layer = nullptr;
+        if (memo) {
+            const size_t words = target.pitch * size_t(rt.Height());
+            if (memoLayer.size() != words || memoLayerPitch != target.pitch || memoLayerHeight != rt.Height()) {
+                memoLayer.assign(words, 0u);
+                memoLayerPitch = target.pitch;
+                memoLayerHeight = rt.Height();
+            }
+            layerTarget = target;
+            layerTarget.pixels = memoLayer.data();
+            layer = &layerTarget;
+        }
+        const bool lastPixel = st.rs[kRsLastPixel] != 0;
         // Two triangles in a row that tile an upright rectangle (a sprite)
         // are filled as one where that gives the same pixels; a triangle is
         // held back until the next shows whether it pairs with it.
@@ -1257,8 +1401,11 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
         const bool pairs = !pipe.Uses3DSpans();
         auto drawTriangle = [&](const Corners& t) {
             const detail::RVertex& f = rv[t.flat];
-            q.AddTriangle(
-                {queuedAt(t.a), queuedAt(t.b), queuedAt(t.c)}, {&rv[t.a], &rv[t.b], &rv[t.c]}, f.colour, f.specular);
+            if (layer)
+                detail::DrawTriangle(*layer, pipe, rv[t.a], rv[t.b], rv[t.c], f.colour, cull, f.specular);
+            else
+                q.AddTriangle({queuedAt(t.a), queuedAt(t.b), queuedAt(t.c)}, {&rv[t.a], &rv[t.b], &rv[t.c]}, f.colour,
+                    f.specular);
         };
         auto drawPending = [&] {
             if (havePending) drawTriangle(pending);
@@ -1284,7 +1431,10 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
                             if (!halfTexelMeans) level0->WantHalfTexelMeans();
                         }
                         havePending = false;
-                        q.AddRectangle(quad);
+                        if (layer)
+                            detail::DrawRectangle(*layer, pipe, quad);
+                        else
+                            q.AddRectangle(quad);
                         return;
                     }
                     drawTriangle(pending);
@@ -1295,9 +1445,34 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
             [&](uint32_t i0, uint32_t i1) {
                 const uint32_t a = index(i0), b = index(i1);
                 if (!vertOk[a] || !vertOk[b]) return;
-                q.AddLine(queuedAt(a), queuedAt(b), rv[a].colour);
+                if (layer)
+                    detail::DrawLine(*layer, pipe, rv[a], rv[b], rv[a].colour, lastPixel);
+                else
+                    q.AddLine(queuedAt(a), queuedAt(b), rv[a].colour);
             });
         drawPending();
+        if (memo) {
+            // The pixels lie within the clip and the vertices' bounds (a
+            // line's may round a pixel beyond them).
+            Rect area = target.clip;
+            int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+            for (uint32_t i = 0; i < count; ++i) {
+                if (!vertOk[i]) continue;
+                left = std::min(left, rv[i].x), right = std::max(right, rv[i].x);
+                top = std::min(top, rv[i].y), bottom = std::max(bottom, rv[i].y);
+            }
+            if (left <= right) {
+                area = Intersect(area,
+                    Rect{int32_t((left >> detail::kSubBits) - 1), int32_t((top >> detail::kSubBits) - 1),
+                        int32_t((right >> detail::kSubBits) + 2), int32_t((bottom >> detail::kSubBits) + 2)});
+            } else {
+                area = Rect{area.left, area.top, area.left, area.top};
+            }
+            auto runs = std::make_shared<detail::PixelRuns>();
+            detail::TakePixelRuns(memoLayer.data(), target.pitch, area, *runs);
+            memo->runs = std::move(runs);
+            q.AddPixelRuns(memo->runs);
+        }
         return kOk;
     }
 

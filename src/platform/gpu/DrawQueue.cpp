@@ -287,6 +287,16 @@ void DrawQueue::AddRectangle(const RectQuad& quad) {
     FileInClip(uint32_t(prims_.Size() - 1), quad.pixels.top, int64_t(quad.pixels.bottom) - 1);
 }
 
+void DrawQueue::AddPixelRuns(std::shared_ptr<const PixelRuns> runs) {
+    Add(pixelRuns_) = runs.get();
+    pendingPixels_ += int64_t(runs->pixels.size()) / 8; // a copy costs a small part of drawing a pixel
+    ++pendingPrims_;
+    const int64_t top = runs->top, bottom = int64_t(runs->bottom) - 1;
+    heldRuns_.push_back(std::move(runs));
+    Add(prims_) = Prim{uint32_t(draws_.Size() - 1), uint32_t(pixelRuns_.Size() - 1), 0, kRuns, 0, 0};
+    FileInClip(uint32_t(prims_.Size() - 1), top, bottom);
+}
+
 void DrawQueue::BeginClear(const SurfacePtr& targetSurface, const SurfacePtr& depthSurface) {
     UseTarget(*targetSurface);
     freshInClear_ = {Uses(*targetSurface) ? nullptr : targetSurface.get(),
@@ -344,7 +354,7 @@ void DrawQueue::EndDraw() {
 
 void DrawQueue::Look() {
     view_ = View{pipelines_.Data(), draws_.Data(), vertices_.Data(), flatVertices_.Data(), prims_.Data(),
-        rectangles_.Data(), clears_.Data()};
+        rectangles_.Data(), clears_.Data(), pixelRuns_.Data()};
 }
 
 void DrawQueue::RunPrim(uint32_t index, int band) const {
@@ -376,6 +386,10 @@ void DrawQueue::RunPrim(uint32_t index, int band) const {
     t.clip.bottom = std::min(t.clip.bottom, bandBottom);
     if (p.c == kRectangle) {
         DrawRectangle(t, pipeline, in.rectangles[p.a]);
+        return;
+    }
+    if (p.c == kRuns) {
+        DrawPixelRuns(t, *in.pixelRuns[p.a]);
         return;
     }
     // A flat vertex as a whole one: the 2D spans read none of the rest.
@@ -538,6 +552,8 @@ void DrawQueue::Release() {
     prims_.Clear();
     rectangles_.Clear();
     clears_.Clear();
+    pixelRuns_.Clear();
+    heldRuns_.clear();
     pendingPixels_ = 0;
     pendingPrims_ = 0;
     handedOn_ = false;

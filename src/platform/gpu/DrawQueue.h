@@ -151,6 +151,9 @@ public:
         uint32_t flatColour, uint32_t flatSpecular);
     void AddLine(uint32_t a, uint32_t b, uint32_t flatColour);
     void AddRectangle(const RectQuad& quad);
+    // Pixels the current draw writes as they are (a draw made before whose
+    // pixels were kept): held until the records are let go.
+    void AddPixelRuns(std::shared_ptr<const PixelRuns> runs);
     // The current draw or clear is recorded. Handing off: publishes what is
     // recorded to the bands once it is enough to be worth it, and wakes
     // workers when enough has been published since they last ran dry.
@@ -170,6 +173,7 @@ private:
     static constexpr uint32_t kLine = 0xFFFFFFFFu;      // third corner of a line
     static constexpr uint32_t kRectangle = 0xFFFFFFFEu; // third corner of a rectangle (the first: its index)
     static constexpr uint32_t kClear = 0xFFFFFFFDu;     // third corner of a clear (the first: its index)
+    static constexpr uint32_t kRuns = 0xFFFFFFFCu;      // third corner of kept pixels (the first: their index)
     static constexpr int kMinBandRows = 8;
     static constexpr int kBandsPerThread = 4;
     static constexpr size_t kRecentPipelines = 8;
@@ -334,6 +338,8 @@ private:
     Stream<Prim> prims_;
     Stream<RectQuad> rectangles_;
     Stream<ClearArea> clears_;
+    Stream<const PixelRuns*> pixelRuns_;
+    std::vector<std::shared_ptr<const PixelRuns>> heldRuns_; // what pixelRuns_ points to
     // Where the band threads read the arrays: it changes only when an array
     // grows, with no band thread running, and lies apart from the sizes the
     // recording thread writes all the time.
@@ -345,6 +351,7 @@ private:
         const Prim* prims = nullptr;
         const RectQuad* rectangles = nullptr;
         const ClearArea* clears = nullptr;
+        const PixelRuns* const* pixelRuns = nullptr;
     };
     View view_;
     // Published since the workers were last woken (handing off).

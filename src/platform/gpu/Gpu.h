@@ -250,6 +250,12 @@ public:
 
     // Bumped on every unlock; lets owners of derived data see a change.
     uint32_t Revision() const { return revision_.load(); }
+    // Changes whenever the storage may have been written (an unlock, or any
+    // writable access to the storage): what a copy of the pixels made with
+    // one stamp still holds while the stamp stays.
+    uint64_t ContentStamp() const {
+        return (uint64_t(writes_.load(std::memory_order_relaxed)) << 32) | revision_.load();
+    }
 
 private:
     // The draw queue records draws that read and write surfaces, reaching

@@ -1216,6 +1216,50 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
     }
 }
 
+bool WritesOwnPixels(const Pipeline& p) {
+    return p.output == &Output<BlendKind::Replace, false> && p.writeMask == 0xFFFFFFFFu &&
+        (p.orMask & 0xFF000000u) == 0xFF000000u && !p.Uses3DSpans();
+}
+
+void TakePixelRuns(uint32_t* words, size_t pitch, const Rect& area, PixelRuns& out) {
+    out.top = area.top, out.bottom = std::max(area.top, area.bottom);
+    out.rowFirst.assign(size_t(out.bottom - out.top) + 1, 0);
+    out.runs.clear();
+    out.pixels.clear();
+    for (int32_t y = out.top; y < out.bottom; ++y) {
+        out.rowFirst[size_t(y - out.top)] = uint32_t(out.runs.size());
+        uint32_t* row = words + size_t(y) * pitch;
+        for (int32_t x = area.left; x < area.right;) {
+            if ((row[x] >> 24) == 0) {
+                ++x;
+                continue;
+            }
+            int32_t end = x + 1;
+            while (end < area.right && (row[end] >> 24) != 0) ++end;
+            out.runs.push_back(PixelRuns::Run{x, end - x, uint32_t(out.pixels.size())});
+            out.pixels.insert(out.pixels.end(), row + x, row + end);
+            std::fill(row + x, row + end, 0u);
+            x = end;
+        }
+    }
+    out.rowFirst.back() = uint32_t(out.runs.size());
+}
+
+void DrawPixelRuns(const RasterTarget& t, const PixelRuns& r) {
+    const int32_t top = std::max(r.top, t.clip.top), bottom = std::min(r.bottom, t.clip.bottom);
+    for (int32_t y = top; y < bottom; ++y) {
+        uint32_t* row = t.pixels + size_t(y) * t.pitch;
+        const size_t from = r.rowFirst[size_t(y - r.top)], to = r.rowFirst[size_t(y - r.top) + 1];
+        for (size_t i = from; i < to; ++i) {
+            const PixelRuns::Run& run = r.runs[i];
+            const int32_t left = std::max(run.x, t.clip.left), right = std::min(run.x + run.count, t.clip.right);
+            if (left < right)
+                std::memcpy(
+                    row + left, r.pixels.data() + run.offset + (left - run.x), size_t(right - left) * sizeof(uint32_t));
+        }
+    }
+}
+
 bool DepthPasses(uint32_t func, float z, float stored) {
     switch (func) {
     case kCmpNever: return false;
@@ -1552,10 +1596,11 @@ bool SamplesHalfTexelMeans(const Pipeline& p, const RectQuad& q) {
     if (!q.textured || q.fetch != &FetchLinear<Addr::Clamp, Addr::Clamp, ReadArgb32> || p.sampler.width <= 0 ||
         p.sampler.height <= 0)
         return false;
-    // A texel per pixel along a row and whole texels per row keep every
-    // pixel at the same place within its texel: halfway both ways.
+    // Whole texels per pixel along a row (one for a sprite at its own size,
+    // several for one drawn smaller) and per row keep every pixel at the
+    // same place within its texel: halfway both ways.
     const SpanAttrs &o = q.origin, &r = q.rowStep;
-    return o.du == kTexelOne && o.dv == 0 && r.u % kTexelOne == 0 && r.v % kTexelOne == 0 &&
+    return o.du % kTexelOne == 0 && o.dv == 0 && r.u % kTexelOne == 0 && r.v % kTexelOne == 0 &&
         Fraction8(o.u - kTexelHalf) == kHalfTexelWeight && Fraction8(o.v - kTexelHalf) == kHalfTexelWeight;
 }
 
@@ -1578,6 +1623,9 @@ void DrawRectangle(const RasterTarget& t, const Pipeline& p, const RectQuad& q) 
         // texture reads them where they lie.
         const int64_t w = p.sampler.width, h = p.sampler.height;
         const size_t across = size_t(w) + 1;
+        // Texels from one pixel to the next along a row: every stride-th
+        // mean, gathered where it is not one.
+        const int64_t stride = s.du / kTexelOne;
         uint32_t edge[kChunk], src[kChunk];
         for (int64_t y = y0; y < y1; ++y) {
             if (y + 1 < y1) PrefetchTargetRow(t.pixels + size_t(y + 1) * t.pitch, x0, x1 - x0);
@@ -1588,10 +1636,13 @@ void DrawRectangle(const RasterTarget& t, const Pipeline& p, const RectQuad& q) 
             SpanAttrs a = s;
             for (int64_t x = x0; x < x1;) {
                 const int m = int(std::min<int64_t>(x1 - x, kChunk));
-                const int64_t first = texelColumn + (x - x0);
+                const int64_t first = texelColumn + (x - x0) * stride, last = first + (m - 1) * stride;
                 const uint32_t* tex = means + (first + 1);
-                if (first < -1 || first + m > w) {
-                    for (int i = 0; i < m; ++i) edge[i] = means[std::clamp<int64_t>(first + i, -1, w - 1) + 1];
+                if (std::min(first, last) < -1 || std::max(first, last) >= w) {
+                    for (int i = 0; i < m; ++i) edge[i] = means[std::clamp<int64_t>(first + i * stride, -1, w - 1) + 1];
+                    tex = edge;
+                } else if (stride != 1) {
+                    for (int i = 0; i < m; ++i) edge[i] = tex[i * stride];
                     tex = edge;
                 }
                 p.output(p, q.shade(p, tex, a, q.flat, m, src), row + x, m);

@@ -31,6 +31,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace gpu::detail {
 
@@ -196,11 +197,39 @@ struct RectQuad {
     const Pipeline& p, const TriangleRef& first, const TriangleRef& second, uint32_t cullMode, RectQuad& out);
 void DrawRectangle(const RasterTarget& target, const Pipeline& p, const RectQuad& quad);
 // Whether every texel the rectangle fetches is a linear sample of 32-bit
-// texels, clamped both ways, a texel per pixel along its rows with the
-// pixel centres on texel corners: then each is one of the texture's
+// texels, clamped both ways, whole texels per pixel along its rows (one at
+// the texture's own size, four at a quarter of it) with the pixel centres
+// on texel corners: then each is one of the texture's
 // Surface::HalfTexelMeans, and the rectangle reads them there (set
 // quad.means) rather than filtering four texels per pixel.
 [[nodiscard]] bool SamplesHalfTexelMeans(const Pipeline& p, const RectQuad& quad);
+
+// Whether what the pipeline writes to a pixel depends on nothing the
+// target held there: every channel replaced (no blending, alpha test or
+// write mask), with the alpha set on every pixel written (the or-mask of an
+// X8R8G8B8 target), so that the pixels a draw writes on a target of zeros
+// are those with a nonzero alpha. Never for pipelines that take the 3D
+// spans.
+[[nodiscard]] bool WritesOwnPixels(const Pipeline& p);
+
+// The pixels a draw wrote, as runs along rows: row y's runs are
+// runs[rowFirst[y − top] .. rowFirst[y − top + 1]), each `count` pixels
+// from column x, read from pixels[offset ..].
+struct PixelRuns {
+    struct Run {
+        int32_t x = 0, count = 0;
+        uint32_t offset = 0;
+    };
+    int32_t top = 0, bottom = 0; // rows top .. bottom − 1
+    std::vector<uint32_t> rowFirst;
+    std::vector<Run> runs;
+    std::vector<uint32_t> pixels;
+};
+// The runs of pixels with a nonzero alpha in `area` of `words` (`pitch`
+// words a row), each set back to zero as it is taken.
+void TakePixelRuns(uint32_t* words, size_t pitch, const Rect& area, PixelRuns& out);
+// The runs written again into the target, in the rows of its clip.
+void DrawPixelRuns(const RasterTarget& target, const PixelRuns& runs);
 
 // A line from a to b; the pixel at b is drawn only with lastPixel.
 void DrawLine(const RasterTarget& target, const Pipeline& p, const RVertex& a, const RVertex& b, uint32_t flatColour,

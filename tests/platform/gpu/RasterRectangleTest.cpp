@@ -281,12 +281,13 @@ TEST(RasterRectangleTest, PairsThatAreNotOneRectangleAreLeftToTheTriangles) {
     EXPECT_FALSE(MatchRectangle(st.Build(tex.get(), SimdLevel::Plain), Ref(torn, 0), Ref(torn, 1), kCullNone, quad));
 }
 
-// Sprites at their texture's own size with pixel centres on texel corners,
-// clamped, read the texture's half-texel means: on a target wide enough for
-// rows of more than two chunks, over 32-bit and block textures of even and
-// odd sizes, placed inside the texture, across all four of its edges and
-// sheared by whole texels, under every shading and blend, the pixels are
-// those of the two triangles drawn one by one on the plain loops.
+// Sprites at their texture's own size, or at a whole fraction of it, with
+// pixel centres on texel corners, clamped, read the texture's half-texel
+// means: on a target wide enough for rows of more than two chunks, over
+// 32-bit and block textures of even and odd sizes, placed inside the
+// texture, across all four of its edges and sheared by whole texels, at one,
+// two, three and four texels per pixel, under every shading and blend, the
+// pixels are those of the two triangles drawn one by one on the plain loops.
 constexpr int kWideW = 150, kWideH = 20;
 
 std::vector<uint32_t> WideDraw(const Pipeline& p, const Pair* pair, const RectQuad* quad, const Rect& clip) {
@@ -317,7 +318,8 @@ TEST(RasterRectangleTest, SpritesOnTexelCornersReadTheHalfTexelMeansAndGiveTheTr
     struct Place {
         const char* name;
         double x0, y0, u0, v0, w, h;
-        double shearU; // texels added to u per row
+        double shearU;    // texels added to u per row
+        double scale = 1; // texels per pixel both ways
     };
     const Place places[] = {
         {"the whole texture", 5, 3, 0, 0, 0, 0, 0},
@@ -325,6 +327,10 @@ TEST(RasterRectangleTest, SpritesOnTexelCornersReadTheHalfTexelMeansAndGiveTheTr
         {"across every edge, rows of several chunks", -4, -2, -9, -4, 146, 20, 0},
         {"left of and above the texture", 2, 1, -40, -30, 140, 6, 0},
         {"sheared by a texel a row", 1, 1, -3, -1, 140, 16, 1},
+        {"at a quarter of its size", 4, 2, 0, 0, 8, 4, 0, 4},
+        {"at a quarter, across every edge", -3, -2, -21, -14, 146, 20, 0, 4},
+        {"at half its size, from a later texel", 7, 3, 3, 1, 9, 6, 0, 2},
+        {"at a third, sheared", 1, 1, -5, -2, 140, 16, 3, 3},
     };
     const std::array<uint32_t, 4> white = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     const std::array<uint32_t, 4> flat = {0xA0C08040u, 0xA0C08040u, 0xA0C08040u, 0xA0C08040u};
@@ -348,7 +354,8 @@ TEST(RasterRectangleTest, SpritesOnTexelCornersReadTheHalfTexelMeansAndGiveTheTr
                         << place.name << ", colours " << (*colours)[1] << ", blend " << b.name);
                     States st = BlendStates(b, colours == &flat);
                     st.ss[kSampAddressU] = st.ss[kSampAddressV] = kTaddressClamp;
-                    const Quad q{"", x0, y0, x0 + w, y0 + h, place.u0, place.v0, place.u0 + w, place.v0 + h, true};
+                    const Quad q{"", x0, y0, x0 + w, y0 + h, place.u0, place.v0, place.u0 + w * place.scale,
+                        place.v0 + h * place.scale, true};
                     Pair pair = MakePair(q, kSplits[0], *colours);
                     for (auto& triangle : pair.v)
                         for (RVertex& v : triangle)
@@ -376,20 +383,21 @@ TEST(RasterRectangleTest, SpritesOnTexelCornersReadTheHalfTexelMeansAndGiveTheTr
 }
 
 // Only rectangles whose every sample is a clamped linear one halfway
-// between 32-bit texels both ways read the means.
+// between 32-bit texels both ways, whole texels apart, read the means.
 TEST(RasterRectangleTest, OtherSamplesAreFetched) {
     struct Case {
         const char* name;
         Format format;
         uint32_t filter, address;
         Quad quad;
+        bool readsMeans = false;
     };
     const Quad corners = kQuads[0];
     const Case cases[] = {
-        {"clamped, on texel corners", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, corners},
+        {"clamped, on texel corners", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, corners, true},
+        {"four texels per pixel, on texel corners", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, kQuads[3], true},
         {"on texel centres", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, kQuads[1]},
         {"at odd fractions", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, kQuads[2]},
-        {"four texels per pixel", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, kQuads[3]},
         {"half a texel per pixel", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, kQuads[4]},
         {"mirrored", Format::A8R8G8B8, kTexfLinear, kTaddressClamp, kQuads[6]},
         {"point sampled", Format::A8R8G8B8, kTexfPoint, kTaddressClamp, corners},
@@ -407,7 +415,7 @@ TEST(RasterRectangleTest, OtherSamplesAreFetched) {
         const Pair pair = MakePair(c.quad, kSplits[0], white);
         RectQuad quad;
         ASSERT_TRUE(MatchRectangle(p, Ref(pair, 0), Ref(pair, 1), kCullNone, quad)) << c.name;
-        EXPECT_EQ(SamplesHalfTexelMeans(p, quad), &c == &cases[0]) << c.name;
+        EXPECT_EQ(SamplesHalfTexelMeans(p, quad), c.readsMeans) << c.name;
     }
 }
 
