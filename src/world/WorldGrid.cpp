@@ -91,6 +91,11 @@ void CWorldGrid::MarkAllLevelsDue() {
     allFactoriesDue_ = true;
 }
 
+void CWorldGrid::ListFactoryDue(std::size_t column) {
+    // While every column is due, none is listed alone.
+    if (!allFactoriesDue_) factoryDueColumns_.push_back(std::uint16_t(column));
+}
+
 bool CWorldGrid::ColumnHoldsFactory(std::size_t column) const {
     for (int level = 0; level < kLevels; ++level)
         if (cells_[std::size_t(level) * kLevelCellCount + column].category == CategoryFactory) return true;

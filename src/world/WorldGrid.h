@@ -377,11 +377,14 @@ private:
     std::vector<std::uint64_t> factoryColumnBits_;
     std::vector<std::uint16_t> factoryColumns_;
     static std::size_t ColumnIndex(int x, int y) { return std::size_t(y) * kSide + std::size_t(x); }
+    // Inline, as every writable access takes it: a column already due for
+    // its factory is only marked; listing one is left out of line.
     void MarkColumnDue(std::size_t column) {
         std::uint8_t& due = columnsDue_[column];
-        if (!(due & kFactoryDue) && !allFactoriesDue_) factoryDueColumns_.push_back(std::uint16_t(column));
+        if (!(due & kFactoryDue)) ListFactoryDue(column);
         due = kLevelMaskDue | kFactoryDue;
     }
+    void ListFactoryDue(std::size_t column);
     void MarkAllLevelsDue();
     bool ColumnHoldsFactory(std::size_t column) const;
     // The columns (y * 256 + x) that hold a lit structure, in column order,
