@@ -170,21 +170,22 @@ public:
         }
         return view;
     }
-    // The land's and the grid's cells read in place: the hourly factory
-    // step asks for every cell of the map.
+    // The columns the grid keeps as holding a factory at some level, in
+    // column order, are the only ones where a walk of every cell can find a
+    // factory on its ground: each is checked as the walk checks it.
     void FactoryCells(std::vector<FactoryCellAt>& out) override {
         out.clear();
         const std::vector<::LandCell>& land = SingletonTable.land->cells;
         if (land.size() < size_t(kLandCells) * kLandCells) return;
-        const CWorldGrid& grid = std::as_const(*SingletonTable.worldGrid);
-        for (int y = 0; y < CWorldGrid::kSide; ++y)
-            for (int x = 0; x < CWorldGrid::kSide; ++x) {
-                const ::LandCell& cell = land[size_t(y) * kLandCells + size_t(x)];
-                if (!IsFactoryGround({cell.waterClass, cell.groundLevel, cell.sloped})) continue;
-                const int level = cell.groundLevel;
-                if (level < CWorldGrid::kLevels && grid.CellAt(level, x, y)->category == CategoryFactory)
-                    out.push_back({int16_t(x), int16_t(y), uint8_t(level)});
-            }
+        CWorldGrid& grid = *SingletonTable.worldGrid;
+        for (const uint16_t column : grid.FactoryColumns()) {
+            const int x = column % CWorldGrid::kSide, y = column / CWorldGrid::kSide;
+            const ::LandCell& cell = land[size_t(y) * kLandCells + size_t(x)];
+            if (!IsFactoryGround({cell.waterClass, cell.groundLevel, cell.sloped})) continue;
+            const int level = cell.groundLevel;
+            if (level < CWorldGrid::kLevels && std::as_const(grid).CellAt(level, x, y)->category == CategoryFactory)
+                out.push_back({int16_t(x), int16_t(y), uint8_t(level)});
+        }
     }
     void SetGridSubtype(int x, int y, int level, uint8_t subtype) override {
         if (level >= 0 && level < CWorldGrid::kLevels) SingletonTable.worldGrid->CellAt(level, x, y)->subtype = subtype;

@@ -251,10 +251,15 @@ public:
     // tile pass, map edges, ambient objects, then (main view only) weather
     // and clouds. A frame nobody will look at (MapFrameSight::Unseen) is
     // walked the same way, so that everything drawing moves moves alike (the
-    // blink, lit windows, crossings, ambient objects, weather, and the cars'
-    // targets, rendered as ever), but the device leaves out its draws into
-    // the screen, and the palettes' last blend step is not written.
+    // blink, lit windows, crossings' marks and lights, ambient objects,
+    // weather), but what only makes the picture is left out: the ground
+    // tiles, the structures' and the road vehicles' sprites and the cars are
+    // not built, and the cars that changed are rendered into their targets
+    // by the next frame that is looked at. The device leaves out any other
+    // draw into the screen, and the palettes' last blend step is not written.
     void Draw(MapFrameSight sight = MapFrameSight::Seen);
+    // True while Draw walks a frame nobody looks at.
+    bool unseenFrame = false;
     // An opaque black quad over the active viewport.
     void FillViewportBlack();
     // The land's clouds over the main view.

@@ -105,10 +105,16 @@ void CMapView::Draw(MapFrameSight sight) {
     if (CPaletteSet* palettes = SingletonTable.paletteSet; palettes && seen) palettes->MakeTexturesCurrent();
     gpu::Device* device = gfx_detail::ScreenDevice();
     // Drawing moves things (the blink, lit windows, crossings' marks and
-    // lights, the ambient objects, the weather) and renders changed cars into
-    // their targets: a frame nobody looks at is walked as any other, its
-    // draws into the screen left out by the device.
+    // lights, the ambient objects, the weather): a frame nobody looks at is
+    // walked as any other, the tile pass building none of its pictures, and
+    // its other draws into the screen left out by the device.
     DroppedScreenDraws dropped(device, !seen);
+    struct UnseenScope {
+        bool& flag;
+        bool before;
+        ~UnseenScope() { flag = before; }
+    } unseenScope{unseenFrame, unseenFrame};
+    unseenFrame = !seen;
     gpu::Viewport savedViewport{};
     const bool restoreViewport = device && gpu::Succeeded(device->GetViewport(savedViewport));
     if (device) {

@@ -120,8 +120,16 @@ void BlendBack() {
     (void)device->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
 }
 
+bool FrameUnseen() {
+    const CMapView* view = SingletonTable.mapView;
+    return view && view->unseenFrame;
+}
+
 SpriteRect DrawTypeSprite(int category, int subtype, int rotation, int u, int v, float x, float y, float zoom, int mode,
     int alpha, int side, int mask, int rowFlag) {
+    // The strip's vertices are scratch of its record, built again at
+    // every draw.
+    if (FrameUnseen()) return {};
     CStructureTable* types = Types();
     if (!types || !types->GetRecord(category, subtype)) return {};
     StructureSpriteRecord* record = types->GetSpriteRecord(category, subtype);
@@ -146,7 +154,7 @@ int TypeIsLit(int category, int subtype) {
 void SubmitQuad(float left, float top, float right, float bottom, uint32_t colour, const gpu::TexturePtr& texture,
     float u0, float v0, float u1, float v1) {
     gpu::Device* device = gfx_detail::ScreenDevice();
-    if (!device) return;
+    if (!device || FrameUnseen()) return;
     ScreenVertex q[4];
     const float xs[4] = {left, right, left, right}, ys[4] = {top, top, bottom, bottom};
     const float us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
@@ -578,8 +586,10 @@ ScreenPolygonPlacement CarPlacement() {
     return at;
 }
 
+// An unseen frame leaves the cars' pictures to the next frame looked at:
+// their marks of change stay until a car is drawn.
 void DrawCarList(const CTileRenderer& renderer, int level, int x, int y) {
-    if (!OnMap(x, y)) return;
+    if (!OnMap(x, y) || mapview_detail::FrameUnseen()) return;
     for (const ScreenPolygon* node = renderer.Head(level, x, y); node; node = node->next) {
         CTrainFleet* fleet = SingletonTable.trainFleet;
         if (fleet && fleet->SelectCarModels(node->slot, node->car) == 1) BlendNormal(true);
@@ -753,8 +763,12 @@ int DrawTileStructure(CTileRenderer& renderer, int x, int y, int level, int grou
         }
 
     if (C == CategoryRoad || crossing)
-        if (CRoadTraffic* traffic = SingletonTable.roadTraffic)
-            traffic->DrawCell(level, y, x, at.x, at.y, crossing ? drawnSubtype : 0, at.zoom);
+        if (CRoadTraffic* traffic = SingletonTable.roadTraffic) {
+            if (mapview_detail::FrameUnseen())
+                traffic->SetCrossingLight(level, y, x, crossing ? drawnSubtype : 0);
+            else
+                traffic->DrawCell(level, y, x, at.x, at.y, crossing ? drawnSubtype : 0, at.zoom);
+        }
 
     // The cars of the cell, clipped to the structure's picture.
     const bool hasCars = renderer.HasObjects(level, x, y);

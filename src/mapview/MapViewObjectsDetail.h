@@ -7,6 +7,10 @@
 
 namespace mapview_detail {
 
+// True while the map view walks a frame nobody looks at: the pictures of the
+// structure layer are not built then, and what drawing moves still moves.
+[[nodiscard]] bool FrameUnseen();
+
 // Blending with source alpha / inverse source alpha, on or off.
 void BlendNormal(bool on);
 // Additive blending (one / one) for lit forms and lights; BlendBack puts the

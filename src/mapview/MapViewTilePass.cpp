@@ -251,7 +251,9 @@ void CMapView::SetTilePassCuts() {
 
 void CMapView::PrepareTilePassCars() {
     CTrainFleet* fleet = SingletonTable.trainFleet;
-    if (!fleet || !LandReady(land)) return;
+    // An unseen frame draws no car: a changed one keeps its mark and is
+    // rendered by the next frame looked at, from what it shows then.
+    if (!fleet || !LandReady(land) || unseenFrame) return;
     const MapCellRange& g = *activeRange;
     fleet->PrepareCarModels([&](int, int x, int y) {
         return x >= g.minX && x <= g.maxX && y >= g.minY && y <= g.maxY && IsTileInViewport(x, y, *this);
@@ -365,7 +367,7 @@ void DrawGroundWithHighlight(CMapView& view, int x, int y, int landIndex, int hi
     c.maskB = view.activeBuffer->levelMasks[size_t(landIndex)];
     c.maskA = uint8_t(view.activeBuffer->seaMasks[size_t(landIndex)] ^ kAllEdges);
     if (gpu::Device* device = gfx_detail::ScreenDevice()) SetBlending(*device, false);
-    view.DrawTile(BoxX(x, y), BoxY(x, y));
+    if (!view.unseenFrame) view.DrawTile(BoxX(x, y), BoxY(x, y));
 }
 
 int CursorHighlight(const CMapView& view, int x, int y) {

@@ -708,5 +708,11 @@ void CRoadTraffic::DrawCell(int level, int y, int x, float screenX, float screen
         if (frame >= 0) DrawVehicleSprite(frame, e->appearance, screenX, screenY, zoom);
     }
     DrawJunctionSignal(*c, screenX, screenY, zoom);
+    SetCrossingLight(level, y, x, crossingValue);
+}
+
+void CRoadTraffic::SetCrossingLight(int level, int y, int x, int crossingValue) {
+    RoadTrafficCell* c = CellAt(level, x, y);
+    if (!c || c->category != kRoadTrafficCategory) return;
     if (c->crossing) c->light = static_cast<std::uint8_t>(crossingValue & 0xFF);
 }

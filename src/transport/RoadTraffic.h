@@ -131,6 +131,8 @@ public:
     void ClearBlockCounts() { blockCounts.fill(0); }
     // Draws what moves on one cell and keeps a level crossing's value.
     void DrawCell(int level, int y, int x, float screenX, float screenY, int crossingValue, float zoom);
+    // Keeps a level crossing's value alone, for a frame that is not drawn.
+    void SetCrossingLight(int level, int y, int x, int crossingValue);
     // A frame of a vehicle sheet (appearance 0..3) at a tile's screen
     // position, with its night lights after dark.
     void DrawVehicleSprite(int frame, int appearance, float x, float y, float zoom) const;

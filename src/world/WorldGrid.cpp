@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -74,7 +75,7 @@ CellArray AllocateCellArray(CellArrayFill fill) {
 // flag grid as zeros. The cell array is 8 MB, and every test world makes one.
 CWorldGrid::CWorldGrid()
     : cells_(AllocateCellArray(CellArrayFill::Empty)), levelMasks_(new std::uint16_t[kLevelCellCount]()),
-      levelsDue_(new std::uint8_t[kLevelCellCount]()) {
+      columnsDue_(new std::uint8_t[kLevelCellCount]()), factoryColumnBits_(kLevelCellCount / 64) {
     if (!cells_) throw std::bad_alloc();
     TraceLifecycle("+CWorldGrid");
     changes_.Move();
@@ -82,7 +83,45 @@ CWorldGrid::CWorldGrid()
 
 CWorldGrid::~CWorldGrid() { TraceLifecycle("-CWorldGrid"); }
 
-void CWorldGrid::MarkAllLevelsDue() { std::fill_n(levelsDue_.get(), kLevelCellCount, std::uint8_t{1}); }
+// Every column's mask and factory are made again: the list of single due
+// columns is not needed until then.
+void CWorldGrid::MarkAllLevelsDue() {
+    std::fill_n(columnsDue_.get(), kLevelCellCount, std::uint8_t(kLevelMaskDue | kFactoryDue));
+    factoryDueColumns_.clear();
+    allFactoriesDue_ = true;
+}
+
+void CWorldGrid::ListFactoryDue(std::size_t column) {
+    // While every column is due, none is listed alone.
+    if (!allFactoriesDue_) factoryDueColumns_.push_back(std::uint16_t(column));
+}
+
+bool CWorldGrid::ColumnHoldsFactory(std::size_t column) const {
+    for (int level = 0; level < kLevels; ++level)
+        if (cells_[std::size_t(level) * kLevelCellCount + column].category == CategoryFactory) return true;
+    return false;
+}
+
+KV_WHOLE_MAP_SCAN const std::vector<std::uint16_t>& CWorldGrid::FactoryColumns() {
+    const auto take = [this](std::size_t column) {
+        columnsDue_[column] &= std::uint8_t(~kFactoryDue);
+        const std::uint64_t bit = std::uint64_t{1} << (column % 64);
+        std::uint64_t& word = factoryColumnBits_[column / 64];
+        word = ColumnHoldsFactory(column) ? word | bit : word & ~bit;
+    };
+    if (allFactoriesDue_) {
+        allFactoriesDue_ = false;
+        for (std::size_t column = 0; column < kLevelCellCount; ++column) take(column);
+    } else {
+        for (const std::uint16_t column : factoryDueColumns_) take(column);
+    }
+    factoryDueColumns_.clear();
+    factoryColumns_.clear();
+    for (std::size_t w = 0; w < factoryColumnBits_.size(); ++w)
+        for (std::uint64_t bits = factoryColumnBits_[w]; bits != 0; bits &= bits - 1)
+            factoryColumns_.push_back(std::uint16_t(w * 64 + std::size_t(std::countr_zero(bits))));
+    return factoryColumns_;
+}
 
 int CWorldGrid::GetTrackCellKindAt(int level, int y, int x) const {
     if (x < 0 || x >= kSide || y < 0 || y >= kSide || level < 0 || level >= kLevels) return -1;

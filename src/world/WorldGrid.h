@@ -190,7 +190,7 @@ public:
     // read through a const grid where nothing is written.
     CellRecord* CellAt(int level, int x, int y) {
         changes_.Move();
-        levelsDue_[ColumnIndex(x, y)] = 1;
+        MarkColumnDue(ColumnIndex(x, y));
         return &cells_[CellIndex(level, x, y)];
     }
     const CellRecord* CellAt(int level, int x, int y) const { return &cells_[CellIndex(level, x, y)]; }
@@ -220,8 +220,8 @@ public:
     // asked. A writable cell pointer must not be kept across this call.
     std::uint16_t OccupiedLevels(int x, int y) {
         const std::size_t column = ColumnIndex(x, y);
-        if (levelsDue_[column]) {
-            levelsDue_[column] = 0;
+        if (columnsDue_[column] & kLevelMaskDue) {
+            columnsDue_[column] &= std::uint8_t(~kLevelMaskDue);
             levelMasks_[column] = ScanColumnLevels(x, y);
         }
         return levelMasks_[column];
@@ -233,6 +233,14 @@ public:
             if (cells_[CellIndex(level, x, y)].category != CategoryEmpty) mask |= std::uint16_t(1u << level);
         return mask;
     }
+    // The columns (y * 256 + x) in which some level holds a factory cell, in
+    // column order. The grid keeps the set as its cells change: a column
+    // handed out writable (CellAt, ResolveCell) since the last call is looked
+    // at again, and every column once the whole array was handed out or
+    // loaded; the rest are known. The list stays valid until the next call.
+    // As with OccupiedLevels, a writable cell pointer must not be kept
+    // across this call.
+    const std::vector<std::uint16_t>& FactoryColumns();
 
     // Returns the cell at the position and moves the coordinates one step
     // toward its owner: an empty cell sets all three to -1; a continuation
@@ -357,9 +365,28 @@ private:
     // OccupiedLevels' masks, and per column 1 while its mask is to be made
     // again from the cells.
     std::unique_ptr<std::uint16_t[]> levelMasks_;
-    std::unique_ptr<std::uint8_t[]> levelsDue_;
+    // Per column, what is to be made again from its cells: its level mask
+    // (kLevelMaskDue) and whether it holds a factory (kFactoryDue; such a
+    // column is listed once in factoryDueColumns_).
+    static constexpr std::uint8_t kLevelMaskDue = 1;
+    static constexpr std::uint8_t kFactoryDue = 2;
+    std::unique_ptr<std::uint8_t[]> columnsDue_;
+    std::vector<std::uint16_t> factoryDueColumns_;
+    bool allFactoriesDue_ = false;
+    // One bit per column holding a factory, and FactoryColumns' list of them.
+    std::vector<std::uint64_t> factoryColumnBits_;
+    std::vector<std::uint16_t> factoryColumns_;
     static std::size_t ColumnIndex(int x, int y) { return std::size_t(y) * kSide + std::size_t(x); }
+    // Inline, as every writable access takes it: a column already due for
+    // its factory is only marked; listing one is left out of line.
+    void MarkColumnDue(std::size_t column) {
+        std::uint8_t& due = columnsDue_[column];
+        if (!(due & kFactoryDue)) ListFactoryDue(column);
+        due = kLevelMaskDue | kFactoryDue;
+    }
+    void ListFactoryDue(std::size_t column);
     void MarkAllLevelsDue();
+    bool ColumnHoldsFactory(std::size_t column) const;
     // The columns (y * 256 + x) that hold a lit structure, in column order,
     // as the last re-seeding found them at change count litColumnsAt_ with
     // the structure table litColumnsTypes_: a re-seeding of cells that have

@@ -92,8 +92,8 @@ TEST(MapFrame, PassesInPainterOrder) {
 }
 
 // A frame nobody looks at is walked as a frame that is looked at (every
-// pass, every draw call, the blink and tint moved alike), but nothing of it
-// reaches the screen.
+// pass, the blink and tint moved alike), but its tile pass builds no ground
+// tile and nothing of it reaches the screen.
 TEST(MapFrame, AFrameNobodyLooksAtIsWalkedButLeavesTheScreenAlone) {
     constexpr uint32_t kCleared = 0xFF123456u;
     struct After {
@@ -131,8 +131,8 @@ TEST(MapFrame, AFrameNobodyLooksAtIsWalkedButLeavesTheScreenAlone) {
     EXPECT_GT(seen.changedPixels, 0u);
     EXPECT_EQ(unseen.changedPixels, 0u);
     EXPECT_EQ(unseen.passes, seen.passes);
-    EXPECT_EQ(unseen.calls, seen.calls);
-    EXPECT_EQ(unseen.groundCalls, seen.groundCalls);
+    EXPECT_EQ(unseen.groundCalls, 0u);
+    EXPECT_LT(unseen.calls, seen.calls);
     EXPECT_EQ(unseen.blinkAlpha, 3);
     EXPECT_EQ(unseen.blinkAlpha, seen.blinkAlpha);
     EXPECT_EQ(unseen.tint, seen.tint);

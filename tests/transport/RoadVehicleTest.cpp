@@ -172,6 +172,38 @@ TEST_F(RoadTrafficFixture, AClosedLevelCrossingHoldsTrafficUntilTheStepAfterItCl
     EXPECT_EQ(car.state, kRoadVehicleMoving);
 }
 
+// A frame that is not drawn keeps a crossing's light as a drawn one keeps
+// it, and leaves the light of any other cell alone.
+TEST_F(RoadTrafficFixture, AnUndrawnFrameKeepsTheCrossingLightsADrawnOneKeeps) {
+    Road(11, 10, 52, 0); // a level crossing of a track along y
+    RoadAlongX(12, 12, 10);
+    constexpr std::uint8_t kBefore = 7;
+    struct Case {
+        const char* what;
+        int x;
+        int value;
+        int light; // afterwards
+    };
+    const Case cases[] = {
+        {"crossing closed", 11, 54, 54},
+        {"crossing cleared", 11, 52, 52},
+        {"only the value's low byte", 11, 0x134, 0x34},
+        {"plain road", 12, 54, kBefore},
+        {"no road", 13, 54, kBefore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoadTrafficCell* cell = traffic->CellAt(0, c.x, 10);
+        ASSERT_NE(cell, nullptr);
+        cell->light = kBefore;
+        traffic->SetCrossingLight(0, 10, c.x, c.value);
+        EXPECT_EQ(cell->light, c.light);
+        cell->light = kBefore;
+        traffic->DrawCell(0, 10, c.x, 0, 0, c.value, 1);
+        EXPECT_EQ(cell->light, c.light);
+    }
+}
+
 TEST_F(RoadTrafficFixture, TheRearVehicleWaitsTwoPositionsBehind) {
     RoadAlongX(10, 11, 10);
     Road(12, 10, 52, 0);

@@ -623,6 +623,104 @@ TEST_F(WorldGridTest, OccupiedLevelsFollowEveryWrite) {
     }
 }
 
+// The factory columns the hourly factory step walks are those holding a
+// factory cell at some level after every way of writing the cells, also
+// where the list was asked for before the write, and in column order.
+TEST_F(WorldGridTest, FactoryColumnsFollowEveryWrite) {
+    const auto factories = [](CWorldGrid& g) {
+        PutBlock(g, 2, 9, 9, 2, 1, Cell(CategoryFactory, 0));
+        *g.CellAt(5, 200, 3) = Cell(CategoryFactory, 4);
+        *g.CellAt(15, 255, 255) = Cell(CategoryFactory, 1);
+        *g.CellAt(0, 0, 0) = Cell(CategoryFactory, 2);
+        *g.CellAt(3, 40, 40) = Cell(CategoryHotels, 0);
+    };
+    const Bytes base = [&] {
+        factories(*grid_);
+        return Section10(*grid_);
+    }();
+    const Bytes withOthers = [&] {
+        CWorldGrid g;
+        *g.CellAt(1, 17, 60) = Cell(CategoryFactory, 3);
+        *g.CellAt(7, 255, 0) = Cell(CategoryFactory, 0);
+        return Section10(g);
+    }();
+    auto scanned = [](const CWorldGrid& g) {
+        std::vector<std::uint16_t> columns;
+        for (int y = 0; y < CWorldGrid::kSide; ++y)
+            for (int x = 0; x < CWorldGrid::kSide; ++x)
+                for (int level = 0; level < CWorldGrid::kLevels; ++level)
+                    if (g.CellAt(level, x, y)->category == CategoryFactory) {
+                        columns.push_back(std::uint16_t(y * CWorldGrid::kSide + x));
+                        break;
+                    }
+        return columns;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CWorldGrid&)> write;
+        std::size_t count; // factory columns afterwards
+    };
+    const Case cases[] = {
+        {"built through CellAt", [](CWorldGrid& g) { *g.CellAt(4, 1, 2) = Cell(CategoryFactory, 0); }, 5},
+        {"removed through CellAt", [](CWorldGrid& g) { EraseCellRecord(*g.CellAt(5, 200, 3)); }, 3},
+        {"changed into another type", [](CWorldGrid& g) { g.CellAt(15, 255, 255)->category = CategoryHotels; }, 3},
+        {"another type changed into one", [](CWorldGrid& g) { g.CellAt(3, 40, 40)->category = CategoryFactory; }, 5},
+        {"one of two in a column removed",
+            [](CWorldGrid& g) {
+                *g.CellAt(6, 200, 3) = Cell(CategoryFactory, 7);
+                EraseCellRecord(*g.CellAt(5, 200, 3));
+            },
+            4},
+        {"only the subtype grown", [](CWorldGrid& g) { g.CellAt(0, 0, 0)->subtype = 3; }, 4},
+        {"the span of Cells",
+            [](CWorldGrid& g) {
+                std::span<CellRecord> cells = g.Cells();
+                cells[CWorldGrid::CellIndex(7, 3, 4)].category = CategoryFactory;
+                EraseCellRecord(cells[CWorldGrid::CellIndex(0, 0, 0)]);
+            },
+            4},
+        {"ResolveCell's cell",
+            [](CWorldGrid& g) {
+                int x = 9, y = 9, level = 2;
+                EraseCellRecord(*g.ResolveCell(x, y, level));
+            },
+            3},
+        {"EraseAll", [](CWorldGrid& g) { g.EraseAll(); }, 0},
+        {"PutObject", [](CWorldGrid& g) { (void)g.PutObject(CategoryFactory, 0, 0, 90, 90, 5, 0, 0); }, 5},
+        {"ClearObject", [](CWorldGrid& g) { (void)g.ClearObject(200, 3, 5, 0); }, 3},
+        {"PutBlock", [](CWorldGrid& g) { g.PutBlock(CategoryFactory, 0, 2, 2, 1, 0, 60, 60, 3, 0); }, 5},
+        {"Load", [&](CWorldGrid& g) { ASSERT_EQ(g.Load(withOthers, *types_), 1); }, 2},
+        {"TakeValidatedCells",
+            [](CWorldGrid& g) { g.TakeValidatedCells(AllocateCellArray(CellArrayFill::Empty), *types_); }, 0},
+        {"CopyValidatedCells",
+            [&](CWorldGrid& g) {
+                std::vector<CellRecord> incoming(CWorldGrid::kCellCount);
+                std::memcpy(static_cast<void*>(incoming.data()), withOthers.data(), withOthers.size());
+                CWorldGrid::CellsStamp after;
+                ASSERT_TRUE(g.CopyValidatedCells(incoming, *types_, CWorldGrid::CellsStamp{}, after));
+            },
+            2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWorldGrid g;
+        ASSERT_EQ(g.Load(base, *types_), 1);
+        ASSERT_EQ(g.FactoryColumns(), scanned(g));
+        c.write(g);
+        const std::vector<std::uint16_t> listed = g.FactoryColumns();
+        EXPECT_EQ(listed, scanned(g));
+        EXPECT_EQ(listed.size(), c.count);
+        // Written again after that list: the next one follows.
+        *g.CellAt(9, 128, 7) = Cell(CategoryFactory, 0);
+        EXPECT_EQ(g.FactoryColumns(), scanned(g));
+    }
+    // A grid never loaded lists what was written into it.
+    CWorldGrid built;
+    EXPECT_TRUE(built.FactoryColumns().empty());
+    factories(built);
+    EXPECT_EQ(built.FactoryColumns(), scanned(built));
+}
+
 // Copied cells give the grid and the night lights the checking reader
 // gives, whether or not the grid is told it already holds them; it is told
 // so only by its own stamp of the moment it took them, and a grid written
