@@ -18,6 +18,7 @@
 #include "ui/contents/ValueFormats.h"
 #include "ui/windows/OptionsWindowQuestions.h"
 #include "ui/windows/TrainListWindow.h"
+#include "ui/windows/TrainListWindowQuestions.h"
 #include "ui/windows/TrainWindows.h"
 
 #include <algorithm>
