@@ -6,7 +6,7 @@
 #include "core/SaveInfoFile.h"
 #include "text/LanguageText.h"
 #include "text/MessageBuffers.h"
-#include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/GameMenuWindowQuestions.h"
 
 #include <cstdio>
 

@@ -172,13 +172,3 @@ FileListView FileListViewAt(int pixelScroll);
 // The pixel scroll kept between 0 and the list's height less the visible
 // 384 pixels.
 int ClampFileListScroll(int pixelScroll);
-
-// Line 0 (the title), 1 (the second line) or 2 (the comment) of a shipped
-// scenario's card in the chosen language, for a game whose name is the
-// scenario's: the file carries the Japanese texts, which the scenario lookup
-// matches by name. Null for any other game, and for a line the language
-// lacks (the caller shows the file's own text).
-[[nodiscard]] const char16_t* ShippedScenarioText(std::string_view gameName, int line);
-// The railway company's name of a shipped scenario in the chosen language,
-// for a game whose name is the scenario's; null as above.
-[[nodiscard]] const char16_t* ShippedScenarioCompany(std::string_view gameName);

@@ -17,6 +17,7 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/UiTextures.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/windows/GameMenuWindowQuestions.h"
 #include "ui/windows/TitleWindowQuestions.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "ui/HitTest.h"
 #include "ui/MainBarCommands.h"
 #include "ui/MenuCommands.h"
-#include "ui/windows/PaletteWindows.h"
+#include "ui/windows/PaletteWindowsQuestions.h"
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"

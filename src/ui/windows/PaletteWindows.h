@@ -180,8 +180,6 @@ public:
 // The layer's palette object.
 CPaletteWindows& ThePaletteWindows();
 
-// The track tool started afresh at the working level (which it may move).
-void RestartTrackTool();
 // The direction byte of an item (its item data's state byte) + 1 modulo 4.
 void TurnPaletteItem(int category, int subtype);
 

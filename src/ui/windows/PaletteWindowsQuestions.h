@@ -15,3 +15,6 @@
 // structure palette's list.
 [[nodiscard]] std::int32_t PaletteBuildListHeight(int list);
 [[nodiscard]] std::int32_t PaletteStructureListHeight();
+
+// The track tool started afresh at the working level (which it may move).
+void RestartTrackTool();

@@ -27,7 +27,7 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/Easing.h"
-#include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/GameMenuWindowQuestions.h"
 #include "ui/contents/TextDraw.h"
 #include "gfx/UiPictures.h"
 #include "ui/contents/UiTextures.h"
