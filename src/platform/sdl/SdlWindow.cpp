@@ -490,8 +490,8 @@ private:
                 imageHeight_ = image->h;
             }
             const int pitch = image->pitch / 4;
-            canvas = Canvas{static_cast<uint32_t*>(image->pixels) + size_t(area.top) * size_t(pitch) + area.left,
-                pitch, area.top};
+            canvas = Canvas{
+                static_cast<uint32_t*>(image->pixels) + size_t(area.top) * size_t(pitch) + area.left, pitch, area.top};
             return true;
         }
         int outW = 0, outH = 0;
