@@ -1,6 +1,7 @@
 // What the main window shows of a presented frame, read back from the X
 // server: the whole frame, a part of it put elsewhere (the rest of the window
-// keeps what it showed), stretched, and reaching past the window's edges.
+// keeps what it showed), stretched, reaching past the window's edges, and
+// the whole frame again after the window changed its size.
 // Needs an X display (run under xvfb-run) and ImageMagick's import; skipped
 // without them.
 #include "platform/gpu/Gpu.h"
@@ -49,7 +50,7 @@ void Settle() {
 
 // The window's pixels (0x00RRGGBB) as the X server has them; empty when
 // they cannot be read.
-std::vector<uint32_t> ReadBack(unsigned long xid, const std::string& file) {
+std::vector<uint32_t> ReadBack(unsigned long xid, const std::string& file, int wantW, int wantH) {
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", xid);
     const std::string command = std::string("import -window ") + id + " -depth 8 ppm:" + file + " 2>/dev/null";
@@ -59,7 +60,7 @@ std::vector<uint32_t> ReadBack(unsigned long xid, const std::string& file) {
     int width = 0, height = 0, maxValue = 0;
     in >> magic >> width >> height >> maxValue;
     in.get();
-    if (magic != "P6" || width != kWidth || height != kHeight || maxValue != 255) return {};
+    if (magic != "P6" || width != wantW || height != wantH || maxValue != 255) return {};
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
     if (bytes.size() < size_t(width) * size_t(height) * 3) return {};
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
@@ -130,7 +131,7 @@ TEST(SdlWindowPresent, TheWindowShowsThePresentedFrame) {
         for (const Case& c : cases) {
             sink->PresentFrame(gpu::FramePixels(frame.data()), kPitch, kWidth, kHeight, c.source, c.dest);
             Settle();
-            const std::vector<uint32_t> got = ReadBack(info.info.x11.window, file);
+            const std::vector<uint32_t> got = ReadBack(info.info.x11.window, file, kWidth, kHeight);
             ASSERT_EQ(got.size(), before.size()) << c.name << ": the window could not be read";
             int wrong = 0;
             for (int y = 0; y < kHeight; ++y)
@@ -144,6 +145,25 @@ TEST(SdlWindowPresent, TheWindowShowsThePresentedFrame) {
             EXPECT_EQ(wrong, 0) << c.name;
             before = got;
         }
+
+        // A smaller window takes the frame's top-left part whole.
+        constexpr int kSmallW = 100, kSmallH = 70;
+        window->SetWindowRect(shell::Rect{40, 50, 40 + kSmallW, 50 + kSmallH});
+        Settle();
+        sink->GetClientSize(clientW, clientH);
+        ASSERT_EQ(clientW, kSmallW);
+        ASSERT_EQ(clientH, kSmallH);
+        sink->PresentFrame(gpu::FramePixels(frame.data()), kPitch, kSmallW, kSmallH, {}, {});
+        Settle();
+        const std::vector<uint32_t> got = ReadBack(info.info.x11.window, file, kSmallW, kSmallH);
+        ASSERT_EQ(got.size(), size_t(kSmallW) * kSmallH) << "the resized window could not be read";
+        int wrong = 0;
+        for (int y = 0; y < kSmallH; ++y)
+            for (int x = 0; x < kSmallW; ++x)
+                if (got[size_t(y) * kSmallW + size_t(x)] != shown(x, y) && wrong++ < 3)
+                    ADD_FAILURE() << "resized: (" << x << ", " << y << ") shows " << std::hex
+                                  << got[size_t(y) * kSmallW + size_t(x)] << ", not " << shown(x, y);
+        EXPECT_EQ(wrong, 0) << "resized";
         std::remove(file.c_str());
     }
     sdl::Stop();
