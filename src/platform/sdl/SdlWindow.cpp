@@ -75,10 +75,19 @@ public:
     SdlWindow(SDL_Window* window, const std::string& title, uint32_t style, const Rect& windowRect)
         : window_(window), title_(title), style_(style & ~uint32_t(kStyleVisible)), restored_(windowRect) {
         // The frames are drawn in memory, so showing one is a copy into the
-        // window: the software renderer does it through the window system's
-        // own image, without a graphics context. A context costs a third of a
-        // second at the start where the driver draws in software (an X server
-        // without a display), and brings a drawing thread per core.
+        // window. The window system's own image of the window (shared memory
+        // with the X server where it has it) takes the frame in one copy.
+        // Where the image is not one 32-bit word a pixel, or the window
+        // system has none, a renderer copies the frame through a texture: the
+        // software renderer, which needs no graphics context (a context costs
+        // a third of a second at the start where the driver draws in
+        // software, and brings a drawing thread per core), or any other.
+        if (SDL_Surface* image = SDL_GetWindowSurface(window_); image && WordPixels(image->format->format)) {
+            KV_LOG_INFO("shell",
+                "frames go into the window's image (%s), no vsync (the frame loop paces itself); display refresh %d Hz",
+                SDL_GetPixelFormatName(image->format->format), RefreshHz());
+            return;
+        }
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) {
@@ -285,7 +294,7 @@ public:
 
     void PresentFrame(const gpu::FramePixels& frame, int32_t pitchPixels, int32_t width, int32_t height,
         const gpu::Rect& source, const gpu::Rect& dest) override {
-        if (!renderer_ || width <= 0 || height <= 0 || pitchPixels < width) return;
+        if (!window_ || width <= 0 || height <= 0 || pitchPixels < width) return;
         const uint32_t* pixels = frame.Pixels();
         if (!pixels) return;
         // The view host's snapshot and edit controls go over a copy of the
@@ -300,8 +309,7 @@ public:
             pitchPixels = width;
         }
         int outW = 0, outH = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
-        if (!EnsureTexture(outW, outH)) return;
+        if (!OutputSize(outW, outH)) return;
 
         // An empty rectangle stands for the whole frame or the whole window.
         gpu::Rect src = source;
@@ -317,31 +325,25 @@ public:
         const gpu::Rect clip{
             std::max(dst.left, 0), std::max(dst.top, 0), std::min(dst.right, outW), std::min(dst.bottom, outH)};
         if (clip.Width() > 0 && clip.Height() > 0) {
-            SDL_Rect lockRect{clip.left, clip.top, clip.Width(), clip.Height()};
-            void* bits = nullptr;
-            int pitch = 0;
-            if (SDL_LockTexture(texture_, &lockRect, &bits, &pitch) == 0) {
-                const int64_t dw = dst.Width(), dh = dst.Height();
-                const int64_t sw = src.Width(), sh = src.Height();
-                const bool sameSize = dw == sw && dh == sh;
-                for (int32_t y = clip.top; y < clip.bottom; ++y) {
-                    const int64_t sy = src.top + (y - dst.top) * sh / dh;
-                    const uint32_t* from = pixels + sy * pitchPixels;
-                    auto* to = reinterpret_cast<uint32_t*>(
-                        static_cast<uint8_t*>(bits) + static_cast<size_t>(y - clip.top) * pitch);
-                    if (sameSize) {
-                        std::memcpy(
-                            to, from + src.left + (clip.left - dst.left), static_cast<size_t>(clip.Width()) * 4);
-                    } else {
-                        for (int32_t x = clip.left; x < clip.right; ++x)
-                            to[x - clip.left] = from[src.left + (x - dst.left) * sw / dw];
-                    }
+            Canvas canvas;
+            if (!OpenCanvas(clip, canvas)) return;
+            const int64_t dw = dst.Width(), dh = dst.Height();
+            const int64_t sw = src.Width(), sh = src.Height();
+            const bool sameSize = dw == sw && dh == sh;
+            for (int32_t y = clip.top; y < clip.bottom; ++y) {
+                const int64_t sy = src.top + (y - dst.top) * sh / dh;
+                const uint32_t* from = pixels + sy * pitchPixels;
+                uint32_t* to = canvas.Row(y);
+                if (sameSize) {
+                    std::memcpy(to, from + src.left + (clip.left - dst.left), static_cast<size_t>(clip.Width()) * 4);
+                } else {
+                    for (int32_t x = clip.left; x < clip.right; ++x)
+                        to[x - clip.left] = from[src.left + (x - dst.left) * sw / dw];
                 }
-                SDL_UnlockTexture(texture_);
             }
+            CloseCanvas();
         }
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+        ShowPicture();
         if (vsync_) CheckVsyncHolds();
     }
 
@@ -436,13 +438,87 @@ private:
 
     void RepaintSnapshot(ViewHost& host) {
         int outW = 0, outH = 0;
-        if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || !EnsureTexture(outW, outH)) return;
+        Canvas canvas;
+        if (!OutputSize(outW, outH) || !OpenCanvas(gpu::Rect{0, 0, outW, outH}, canvas)) return;
+        // The still picture with what stands over it (a modal dialog).
+        host.Compose(canvas.bits, canvas.pitchPixels, outW, outH);
+        CloseCanvas();
+        ShowPicture();
+    }
+
+    // True for the format whose pixels are the frame's words as they are
+    // (0x00RRGGBB: the top byte is not shown).
+    static bool WordPixels(Uint32 format) { return format == SDL_PIXELFORMAT_RGB888; }
+
+    // The size of the window's picture in pixels.
+    bool OutputSize(int& width, int& height) {
+        width = height = 0;
+        if (!window_) return false;
+        if (renderer_) return SDL_GetRendererOutputSize(renderer_, &width, &height) == 0 && width > 0 && height > 0;
+        SDL_Surface* image = SDL_GetWindowSurface(window_);
+        if (!image || !WordPixels(image->format->format)) return false;
+        width = image->w;
+        height = image->h;
+        return width > 0 && height > 0;
+    }
+
+    // A non-empty area of the window's picture (within OutputSize) as
+    // 32-bit words (0x00RRGGBB), open for writing: in the window's own image,
+    // or in the renderer's texture. What the picture holds around the area
+    // stays.
+    struct Canvas {
+        uint32_t* bits = nullptr; // the area's top-left pixel
+        int pitchPixels = 0;
+        int top = 0;
+        uint32_t* Row(int y) const { return bits + size_t(y - top) * size_t(pitchPixels); }
+    };
+
+    bool OpenCanvas(const gpu::Rect& area, Canvas& canvas) {
+        if (!window_) return false;
+        if (!renderer_) {
+            // A new image (the window changed size) starts black, not with
+            // whatever memory it got.
+            SDL_Surface* image = SDL_GetWindowSurface(window_);
+            if (!image || !WordPixels(image->format->format)) return false;
+            if (SDL_MUSTLOCK(image) && SDL_LockSurface(image) != 0) return false;
+            if (image != image_ || image->w != imageWidth_ || image->h != imageHeight_) {
+                for (int y = 0; y < image->h; ++y)
+                    std::memset(static_cast<uint8_t*>(image->pixels) + size_t(y) * size_t(image->pitch), 0,
+                        size_t(image->w) * 4);
+                image_ = image;
+                imageWidth_ = image->w;
+                imageHeight_ = image->h;
+            }
+            const int pitch = image->pitch / 4;
+            canvas = Canvas{
+                static_cast<uint32_t*>(image->pixels) + size_t(area.top) * size_t(pitch) + area.left, pitch, area.top};
+            return true;
+        }
+        int outW = 0, outH = 0;
+        if (!OutputSize(outW, outH) || !EnsureTexture(outW, outH)) return false;
+        // Only the area is locked: a texture may hand out memory that is not
+        // what it shows, and send all of it up.
+        SDL_Rect lockRect{area.left, area.top, area.Width(), area.Height()};
         void* bits = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &bits, &pitch) != 0) return;
-        // The still picture with what stands over it (a modal dialog).
-        host.Compose(static_cast<uint32_t*>(bits), pitch / 4, outW, outH);
-        SDL_UnlockTexture(texture_);
+        if (SDL_LockTexture(texture_, &lockRect, &bits, &pitch) != 0) return false;
+        canvas = Canvas{static_cast<uint32_t*>(bits), pitch / 4, area.top};
+        return true;
+    }
+
+    void CloseCanvas() {
+        if (renderer_)
+            SDL_UnlockTexture(texture_);
+        else if (image_ && SDL_MUSTLOCK(image_))
+            SDL_UnlockSurface(image_);
+    }
+
+    // Shows the whole picture in the window.
+    void ShowPicture() {
+        if (!renderer_) {
+            SDL_UpdateWindowSurface(window_);
+            return;
+        }
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
     }
@@ -475,11 +551,15 @@ private:
         texture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
+        image_ = nullptr;
     }
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    // Without a renderer: the window's image last written, and its size.
+    SDL_Surface* image_ = nullptr;
+    int imageWidth_ = 0, imageHeight_ = 0;
     std::vector<uint32_t> composed_;
     int textureWidth_ = 0, textureHeight_ = 0;
     std::string title_;
