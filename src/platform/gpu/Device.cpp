@@ -519,27 +519,39 @@ Device::Impl::DrawMemo& Device::Impl::MemoOf(PrimitiveType primitiveType, uint32
         return !a.owner_before(b) && !b.owner_before(a);
     };
     const size_t bytes = size_t(count) * stride;
-    // A hash of the vertices four words at a time in four independent
-    // lanes (a draw of the ground has thousands of vertices), then of the
-    // rest.
+    // The hash only picks the memo: whether it holds this draw is decided by
+    // comparing every byte below. So it reads a few hundred bytes of the
+    // vertices and indices (their ends and words spread evenly between),
+    // not all of them: a draw of the ground has thousands of vertices, and
+    // draws that differ at all differ in their positions at those words.
     constexpr uint64_t kMul = 0xFF51AFD7ED558CCDull;
-    uint64_t lanes[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
-    size_t i = 0;
-    for (; i + 32 <= bytes; i += 32)
-        for (size_t k = 0; k < 4; ++k) {
-            uint64_t w;
-            std::memcpy(&w, base + i + 8 * k, 8);
-            lanes[k] = (lanes[k] ^ w) * kMul;
-            lanes[k] ^= lanes[k] >> 29;
-        }
     uint64_t h = (uint64_t(primitives) << 32) ^ (uint64_t(primitiveType) << 8) ^ fvf;
     auto mix = [&h](uint64_t w) {
         h = (h ^ w) * kMul;
         h ^= h >> 32;
     };
-    for (const uint64_t lane : lanes) mix(lane);
-    for (; i < bytes; ++i) mix(base[i]);
-    for (uint32_t k = 0; indices && k < n; ++k) mix(indices[k]);
+    auto mixBytes = [&mix](const uint8_t* p, size_t size) {
+        constexpr size_t kEnds = 128, kSpread = 32;
+        auto word = [p](size_t at) {
+            uint64_t w;
+            std::memcpy(&w, p + at, 8);
+            return w;
+        };
+        mix(size);
+        if (size < 8) {
+            for (size_t i = 0; i < size; ++i) mix(p[i]);
+            return;
+        }
+        if (size <= 2 * kEnds + 8 * kSpread) {
+            for (size_t at = 0; at + 8 <= size; at += 8) mix(word(at));
+            mix(word(size - 8));
+            return;
+        }
+        for (size_t at = 0; at < kEnds; at += 8) mix(word(at)), mix(word(size - 8 - at));
+        for (size_t i = 1; i <= kSpread; ++i) mix(word((size - 8) * i / (kSpread + 1)));
+    };
+    mixBytes(base, bytes);
+    if (indices) mixBytes(reinterpret_cast<const uint8_t*>(indices), size_t(n) * sizeof(uint16_t));
     mix(reinterpret_cast<uintptr_t>(texture.get()));
     mix(uint64_t(stride) << 32 | first);
     DrawMemo& m = memos[h];
