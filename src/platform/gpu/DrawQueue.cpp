@@ -569,7 +569,8 @@ void DrawQueue::Close() {
 }
 
 void DrawQueue::Quiesce() {
-    for (int left = running_.load(std::memory_order_acquire); left != 0; left = running_.load(std::memory_order_acquire))
+    for (int left = running_.load(std::memory_order_acquire); left != 0;
+         left = running_.load(std::memory_order_acquire))
         running_.wait(left, std::memory_order_acquire);
 }
 

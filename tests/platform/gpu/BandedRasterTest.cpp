@@ -86,17 +86,23 @@ TEST_P(BandedBusyFrame, EveryThreadCountGivesTheOneThreadPixels) {
     ShowingWindow* showing = shown ? &window : nullptr;
     const std::vector<uint32_t> one = BusyFrame(d, scene, 1, showing);
     ASSERT_EQ(one.size(), size_t(kWidth) * kHeight);
-    for (const int threads : {2, 3, 4, 8}) {
-        const std::vector<uint32_t> banded = BusyFrame(d, scene, threads, showing);
-        ASSERT_EQ(banded.size(), one.size());
-        size_t differ = 0, first = one.size();
-        for (size_t i = 0; i < one.size(); ++i)
-            if (banded[i] != one[i]) {
-                if (first == one.size()) first = i;
-                ++differ;
-            }
-        EXPECT_EQ(differ, 0u) << threads << " threads; first at (" << first % kWidth << ", " << first / kWidth << ")";
-    }
+    // Frames drawn back to back on each count: workers woken for one frame
+    // may come to the next one's records late, and the draws kept from the
+    // frames before are written again in bands.
+    constexpr int kFramesEach = 3;
+    for (const int threads : {2, 3, 4, 8})
+        for (int frame = 0; frame < kFramesEach; ++frame) {
+            const std::vector<uint32_t> banded = BusyFrame(d, scene, threads, showing);
+            ASSERT_EQ(banded.size(), one.size());
+            size_t differ = 0, first = one.size();
+            for (size_t i = 0; i < one.size(); ++i)
+                if (banded[i] != one[i]) {
+                    if (first == one.size()) first = i;
+                    ++differ;
+                }
+            EXPECT_EQ(differ, 0u) << threads << " threads, frame " << frame << "; first at (" << first % kWidth << ", "
+                                  << first / kWidth << ")";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
