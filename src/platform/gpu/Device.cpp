@@ -384,6 +384,16 @@ struct Device::Impl {
     std::atomic<int> condition{int(DeviceCondition::Ok)};
     int resets = 0;
     SurfacePtr backBuffer, autoDepth, renderTarget, depth;
+    // The depth surface as its last whole clear left it: the value, and its
+    // content stamp just after. While the stamp holds nothing has written
+    // it since (a draw that tests depth takes its storage to write), so a
+    // whole clear to the same value would change no word: it is left out.
+    struct ClearedDepth {
+        std::weak_ptr<Surface> surface;
+        uint32_t value = 0;
+        uint64_t stamp = 0;
+    };
+    ClearedDepth clearedDepth;
     StateBlock st;
     bool inScene = false;
     uint64_t presents = 0;
@@ -1138,7 +1148,8 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
     std::memcpy(&zWord, &zc, 4); // depth is stored one float per pixel
     Surface& rt = *d.renderTarget;
     const uint32_t value = rt.GetFormat() == Format::X8R8G8B8 ? (color | 0xFF000000u) : color;
-    const bool target = (flags & kClearTarget) != 0, depth = (flags & kClearZBuffer) != 0;
+    const bool target = (flags & kClearTarget) != 0;
+    bool depth = (flags & kClearZBuffer) != 0;
     // The clear is recorded with the draws and each band fills its own rows
     // just before drawing them. A surface it covers wholly loses what was
     // drawn into it before: recorded draws that wrote nothing else are
@@ -1151,12 +1162,24 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         }
         return false;
     };
-    const bool wholeTarget = target && covers(rt), wholeDepth = depth && covers(*d.depth);
+    const bool wholeTarget = target && covers(rt);
+    bool wholeDepth = depth && covers(*d.depth);
+    std::lock_guard queueLock(detail::DrawQueue::Lock());
+    // Only where the frames are shown, with nothing recorded: elsewhere a
+    // whole clear also lets the recorded draws (and the frame before) go
+    // unrun, which a clear left out would not.
+    const Impl::ClearedDepth& cd = d.clearedDepth;
+    if (wholeDepth && d.framesShown && PixelsFilled() && !cd.surface.owner_before(d.depth) &&
+        !d.depth.owner_before(cd.surface) && cd.value == zWord && cd.stamp == d.depth->ContentStamp() &&
+        d.queue->Idle()) {
+        if (!target) return kOk;
+        depth = false;
+        wholeDepth = false;
+    }
     std::array<Surface*, 2> covered{};
     size_t coveredCount = 0;
     if (wholeTarget) covered[coveredCount++] = &rt;
     if (wholeDepth) covered[coveredCount++] = d.depth.get();
-    std::lock_guard queueLock(detail::DrawQueue::Lock());
     d.queue->DropCovered(std::span(covered.data(), coveredCount));
     d.queue->BeginClear(d.renderTarget, depth ? d.depth : nullptr);
     uint32_t* targetWords = nullptr;
@@ -1169,6 +1192,10 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         if (target) d.queue->AddClear(targetWords, rt.Pitch() / 4, Intersect(area, WholeOf(rt)), value);
         if (depth) d.queue->AddClear(depthWords, d.depth->Pitch() / 4, Intersect(area, WholeOf(*d.depth)), zWord);
     }
+    if (wholeDepth && d.framesShown && PixelsFilled())
+        d.clearedDepth = Impl::ClearedDepth{d.depth, zWord, d.depth->ContentStamp()};
+    else if (depth)
+        d.clearedDepth = {};
     d.queue->EndDraw();
     return kOk;
 }

@@ -20,9 +20,14 @@
 // workers take any band with published work no other thread holds, so the
 // rasterizing of a frame overlaps its recording. A band's order is its
 // list's order, and bands share no pixels, so no band waits for another.
-// Workers are woken when enough has been published since they last ran dry;
-// with no workers the caller runs what it publishes itself, while it is
-// still in its caches.
+// Workers are woken when enough has been published since they last ran dry,
+// and one that runs dry watches a short while for the next publication
+// before it sleeps; with no workers the caller runs what it publishes
+// itself, while it is still in its caches. Finishing, the caller takes
+// bands beside the workers until none is left to take, then closes the
+// records and waits only for the workers inside them: one woken but not yet
+// running (its core busy with another program) finds them closed and
+// leaves.
 // Any other queue rasterizes nothing until something reads a surface the
 // recorded draws write (or writes one they use), so work nobody reads is
 // never done.
@@ -164,6 +169,9 @@ public:
     // `value`. Both are written in band order with the draws. Under Lock().
     void BeginClear(const SurfacePtr& targetSurface, const SurfacePtr& depthSurface);
     void AddClear(uint32_t* words, size_t pitch, const Rect& area, uint32_t value);
+
+    // Whether nothing is recorded.
+    bool Idle() const { return prims_.Size() == 0; }
 
     // Rasterizes everything recorded (the queue before first) and lets go
     // of the surfaces. Finish takes Lock(); FinishLocked expects it held.
