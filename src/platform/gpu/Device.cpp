@@ -384,6 +384,16 @@ struct Device::Impl {
     std::atomic<int> condition{int(DeviceCondition::Ok)};
     int resets = 0;
     SurfacePtr backBuffer, autoDepth, renderTarget, depth;
+    // The depth surface as its last whole clear left it: the value, and its
+    // content stamp just after. While the stamp holds nothing has written
+    // it since (a draw that tests depth takes its storage to write), so a
+    // whole clear to the same value would change no word: it is left out.
+    struct ClearedDepth {
+        std::weak_ptr<Surface> surface;
+        uint32_t value = 0;
+        uint64_t stamp = 0;
+    };
+    ClearedDepth clearedDepth;
     StateBlock st;
     bool inScene = false;
     uint64_t presents = 0;
@@ -519,27 +529,39 @@ Device::Impl::DrawMemo& Device::Impl::MemoOf(PrimitiveType primitiveType, uint32
         return !a.owner_before(b) && !b.owner_before(a);
     };
     const size_t bytes = size_t(count) * stride;
-    // A hash of the vertices four words at a time in four independent
-    // lanes (a draw of the ground has thousands of vertices), then of the
-    // rest.
+    // The hash only picks the memo: whether it holds this draw is decided by
+    // comparing every byte below. So it reads a few hundred bytes of the
+    // vertices and indices (their ends and words spread evenly between),
+    // not all of them: a draw of the ground has thousands of vertices, and
+    // draws that differ at all differ in their positions at those words.
     constexpr uint64_t kMul = 0xFF51AFD7ED558CCDull;
-    uint64_t lanes[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
-    size_t i = 0;
-    for (; i + 32 <= bytes; i += 32)
-        for (size_t k = 0; k < 4; ++k) {
-            uint64_t w;
-            std::memcpy(&w, base + i + 8 * k, 8);
-            lanes[k] = (lanes[k] ^ w) * kMul;
-            lanes[k] ^= lanes[k] >> 29;
-        }
     uint64_t h = (uint64_t(primitives) << 32) ^ (uint64_t(primitiveType) << 8) ^ fvf;
     auto mix = [&h](uint64_t w) {
         h = (h ^ w) * kMul;
         h ^= h >> 32;
     };
-    for (const uint64_t lane : lanes) mix(lane);
-    for (; i < bytes; ++i) mix(base[i]);
-    for (uint32_t k = 0; indices && k < n; ++k) mix(indices[k]);
+    auto mixBytes = [&mix](const uint8_t* p, size_t size) {
+        constexpr size_t kEnds = 128, kSpread = 32;
+        auto word = [p](size_t at) {
+            uint64_t w;
+            std::memcpy(&w, p + at, 8);
+            return w;
+        };
+        mix(size);
+        if (size < 8) {
+            for (size_t i = 0; i < size; ++i) mix(p[i]);
+            return;
+        }
+        if (size <= 2 * kEnds + 8 * kSpread) {
+            for (size_t at = 0; at + 8 <= size; at += 8) mix(word(at));
+            mix(word(size - 8));
+            return;
+        }
+        for (size_t at = 0; at < kEnds; at += 8) mix(word(at)), mix(word(size - 8 - at));
+        for (size_t i = 1; i <= kSpread; ++i) mix(word((size - 8) * i / (kSpread + 1)));
+    };
+    mixBytes(base, bytes);
+    if (indices) mixBytes(reinterpret_cast<const uint8_t*>(indices), size_t(n) * sizeof(uint16_t));
     mix(reinterpret_cast<uintptr_t>(texture.get()));
     mix(uint64_t(stride) << 32 | first);
     DrawMemo& m = memos[h];
@@ -1126,7 +1148,8 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
     std::memcpy(&zWord, &zc, 4); // depth is stored one float per pixel
     Surface& rt = *d.renderTarget;
     const uint32_t value = rt.GetFormat() == Format::X8R8G8B8 ? (color | 0xFF000000u) : color;
-    const bool target = (flags & kClearTarget) != 0, depth = (flags & kClearZBuffer) != 0;
+    const bool target = (flags & kClearTarget) != 0;
+    bool depth = (flags & kClearZBuffer) != 0;
     // The clear is recorded with the draws and each band fills its own rows
     // just before drawing them. A surface it covers wholly loses what was
     // drawn into it before: recorded draws that wrote nothing else are
@@ -1139,12 +1162,24 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         }
         return false;
     };
-    const bool wholeTarget = target && covers(rt), wholeDepth = depth && covers(*d.depth);
+    const bool wholeTarget = target && covers(rt);
+    bool wholeDepth = depth && covers(*d.depth);
+    std::lock_guard queueLock(detail::DrawQueue::Lock());
+    // Only where the frames are shown, with nothing recorded: elsewhere a
+    // whole clear also lets the recorded draws (and the frame before) go
+    // unrun, which a clear left out would not.
+    const Impl::ClearedDepth& cd = d.clearedDepth;
+    if (wholeDepth && d.framesShown && PixelsFilled() && !cd.surface.owner_before(d.depth) &&
+        !d.depth.owner_before(cd.surface) && cd.value == zWord && cd.stamp == d.depth->ContentStamp() &&
+        d.queue->Idle()) {
+        if (!target) return kOk;
+        depth = false;
+        wholeDepth = false;
+    }
     std::array<Surface*, 2> covered{};
     size_t coveredCount = 0;
     if (wholeTarget) covered[coveredCount++] = &rt;
     if (wholeDepth) covered[coveredCount++] = d.depth.get();
-    std::lock_guard queueLock(detail::DrawQueue::Lock());
     d.queue->DropCovered(std::span(covered.data(), coveredCount));
     d.queue->BeginClear(d.renderTarget, depth ? d.depth : nullptr);
     uint32_t* targetWords = nullptr;
@@ -1157,6 +1192,10 @@ Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
         if (target) d.queue->AddClear(targetWords, rt.Pitch() / 4, Intersect(area, WholeOf(rt)), value);
         if (depth) d.queue->AddClear(depthWords, d.depth->Pitch() / 4, Intersect(area, WholeOf(*d.depth)), zWord);
     }
+    if (wholeDepth && d.framesShown && PixelsFilled())
+        d.clearedDepth = Impl::ClearedDepth{d.depth, zWord, d.depth->ContentStamp()};
+    else if (depth)
+        d.clearedDepth = {};
     d.queue->EndDraw();
     return kOk;
 }

@@ -65,6 +65,7 @@ std::atomic<uint64_t> DrawQueue::taken_{0};
 DrawQueue::~DrawQueue() {
     Finish();
     // Joins the workers, so none is still inside the queue.
+    Quiesce();
     crew_.reset();
 }
 
@@ -74,6 +75,7 @@ void DrawQueue::SetThreads(int threads) {
     FinishLocked();
     if (threads == threads_ && (threads == 1 || crew_)) return;
     threads_ = threads;
+    Quiesce();
     crew_.reset(); // joins the workers before another crew takes over
     if (threads > 1) crew_ = std::make_unique<os::CoreWorkers>(unsigned(threads - 1), [this](unsigned w) { Help(w); });
     // While this thread records, the workers that run alongside it leave it
@@ -329,7 +331,13 @@ void DrawQueue::Publish() {
         band.dirty = false;
         band.published.store(uint32_t(band.prims.Size()), std::memory_order_release);
     }
-    if (!dirtyBands_.empty()) handedOn_ = true;
+    if (!dirtyBands_.empty()) {
+        handedOn_ = true;
+        if (crew_) {
+            if (!open_.load(std::memory_order_relaxed)) open_.store(true, std::memory_order_seq_cst);
+            publications_.store(publications_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        }
+    }
     dirtyBands_.clear();
     wakePixels_ += pendingPixels_;
     wakePrims_ += pendingPrims_;
@@ -484,7 +492,30 @@ void DrawQueue::Help(unsigned worker) {
         (void)crew_->MoveOff(recording);
         (void)WakeWorkers(more, recording);
     }
-    TakeBands(true, core);
+    inside_.fetch_add(1, std::memory_order_seq_cst);
+    if (open_.load(std::memory_order_seq_cst)) {
+        for (;;) {
+            const uint32_t seen = publications_.load(std::memory_order_acquire);
+            TakeBands(true, core);
+            // Ran dry: the recording thread publishes again within
+            // microseconds while a frame is recorded, and waking a sleeping
+            // worker costs it a system call. The worker watches for the next
+            // publication a short while (not on the recording thread's
+            // core, and not once the records are closed) before it sleeps.
+            bool more = false;
+            const auto until = std::chrono::steady_clock::now() + kDryWatch;
+            for (int look = 1; !more; ++look) {
+                if (!open_.load(std::memory_order_relaxed) ||
+                    (core >= 0 && core == recordingCore_.load(std::memory_order_relaxed)))
+                    break;
+                more = publications_.load(std::memory_order_relaxed) != seen;
+                if (!more && look % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+                Pause();
+            }
+            if (!more) break;
+        }
+    }
+    if (inside_.fetch_sub(1, std::memory_order_seq_cst) == 1) inside_.notify_all();
     if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
 }
 
@@ -504,14 +535,14 @@ void DrawQueue::Wake(int limit) {
 
 void DrawQueue::Drain() {
     Publish();
-    draining_.store(true, std::memory_order_release);
     Wake(threads_ - 1);
     for (;;) {
+        // Workers already inside go on taking bands beside this thread; once
+        // it finds none left to take, only the bands they hold remain, and
+        // workers still on their way would find nothing.
         TakeBands(false);
-        for (int left = running_.load(std::memory_order_acquire); left != 0;
-             left = running_.load(std::memory_order_acquire))
-            running_.wait(left, std::memory_order_acquire);
-        // With every worker gone, a band let go just as more was published
+        Close();
+        // With every worker out, a band let go just as more was published
         // is the only work left: look once more.
         bool through = true;
         for (size_t k = 0; k < bandCount_ && through; ++k)
@@ -519,9 +550,28 @@ void DrawQueue::Drain() {
                 bands_[k].done.load(std::memory_order_acquire) == bands_[k].published.load(std::memory_order_acquire);
         if (through) break;
     }
-    draining_.store(false, std::memory_order_release);
     wakePixels_ = 0;
     wakePrims_ = 0;
+}
+
+void DrawQueue::Close() {
+    open_.store(false, std::memory_order_seq_cst);
+    // Those inside are running bands (or about to look and leave): a short
+    // spin usually sees them out without a system call.
+    for (int look = 0;; ++look) {
+        const int left = inside_.load(std::memory_order_seq_cst);
+        if (left == 0) return;
+        if (look < 4096)
+            Pause();
+        else
+            inside_.wait(left, std::memory_order_acquire);
+    }
+}
+
+void DrawQueue::Quiesce() {
+    for (int left = running_.load(std::memory_order_acquire); left != 0;
+         left = running_.load(std::memory_order_acquire))
+        running_.wait(left, std::memory_order_acquire);
 }
 
 void DrawQueue::FinishLocked() {
@@ -533,6 +583,8 @@ void DrawQueue::FinishLocked() {
 }
 
 void DrawQueue::Release() {
+    // Records let go unrun may still be read by workers inside them.
+    if (open_.load(std::memory_order_relaxed)) Close();
     if (prims_.Size() > 0) {
         for (size_t k = 0; k < bandCount_; ++k) {
             Band& band = bands_[k];

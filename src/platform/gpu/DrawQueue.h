@@ -20,9 +20,14 @@
 // workers take any band with published work no other thread holds, so the
 // rasterizing of a frame overlaps its recording. A band's order is its
 // list's order, and bands share no pixels, so no band waits for another.
-// Workers are woken when enough has been published since they last ran dry;
-// with no workers the caller runs what it publishes itself, while it is
-// still in its caches.
+// Workers are woken when enough has been published since they last ran dry,
+// and one that runs dry watches a short while for the next publication
+// before it sleeps; with no workers the caller runs what it publishes
+// itself, while it is still in its caches. Finishing, the caller takes
+// bands beside the workers until none is left to take, then closes the
+// records and waits only for the workers inside them: one woken but not yet
+// running (its core busy with another program) finds them closed and
+// leaves.
 // Any other queue rasterizes nothing until something reads a surface the
 // recorded draws write (or writes one they use), so work nobody reads is
 // never done.
@@ -58,6 +63,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -164,6 +170,9 @@ public:
     void BeginClear(const SurfacePtr& targetSurface, const SurfacePtr& depthSurface);
     void AddClear(uint32_t* words, size_t pitch, const Rect& area, uint32_t value);
 
+    // Whether nothing is recorded.
+    bool Idle() const { return prims_.Size() == 0; }
+
     // Rasterizes everything recorded (the queue before first) and lets go
     // of the surfaces. Finish takes Lock(); FinishLocked expects it held.
     void Finish();
@@ -190,6 +199,8 @@ private:
     static constexpr int64_t kPublishPixels = 8 * 1024;
     static constexpr size_t kPublishPrims = 32;
     static constexpr size_t kCacheLine = 64;
+    // How long a worker that ran dry watches for another publication.
+    static constexpr std::chrono::microseconds kDryWatch{50};
 
     // An array the recording thread appends to while band threads read what
     // was handed on: its storage only moves when it grows, which Add allows
@@ -312,8 +323,12 @@ private:
     void Publish();
     // Wakes idle workers, at most `limit` running at once.
     void Wake(int limit);
-    // Every recorded primitive rasterized and no worker running.
+    // Every recorded primitive rasterized and no worker inside the records.
     void Drain();
+    // No worker enters the records from here on; waits for those inside.
+    void Close();
+    // Waits until every worker woken is through (before the crew goes).
+    void Quiesce();
 
     int threads_ = 1;
     std::unique_ptr<os::CoreWorkers> crew_; // threads_ - 1 workers
@@ -381,10 +396,20 @@ private:
     // time a worker looks.
     alignas(kCacheLine) std::atomic<int> running_{0}; // workers woken and not yet through
     std::atomic<int> chained_{0};                     // workers the first one woken is to wake
+    // Workers inside the records (taking or running bands). A worker enters
+    // only while the records are open: from the first publication until the
+    // caller, draining, has found no band left to take. Closing waits for
+    // those inside and for no one else, so a worker woken onto a core busy
+    // with another program, which may not run for milliseconds, never holds
+    // up the frame: it finds the records closed when it runs and leaves.
+    alignas(kCacheLine) std::atomic<int> inside_{0};
+    std::atomic<bool> open_{false};
     // The core the thread finishing the queue runs on: workers kept there
     // are not woken and leave it when they find it there.
     alignas(kCacheLine) std::atomic<int> recordingCore_{-1};
-    std::atomic<bool> draining_{false}; // the caller waits: workers leave as soon as they run dry
+    // Stepped at each publication: a worker that ran dry watches it a short
+    // while before it sleeps, as waking it again costs a system call.
+    alignas(kCacheLine) std::atomic<uint32_t> publications_{0};
     static std::atomic<uint64_t> taken_;
 };
 

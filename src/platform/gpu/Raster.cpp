@@ -1627,10 +1627,26 @@ void DrawRectangle(const RasterTarget& t, const Pipeline& p, const RectQuad& q) 
         // mean, gathered where it is not one.
         const int64_t stride = s.du / kTexelOne;
         uint32_t edge[kChunk], src[kChunk];
+        auto meansRow = [&](int64_t v) {
+            return q.means + size_t(std::clamp<int64_t>((v - kTexelHalf) >> kUvBits, -1, h - 1) + 1) * across;
+        };
         for (int64_t y = y0; y < y1; ++y) {
-            if (y + 1 < y1) PrefetchTargetRow(t.pixels + size_t(y + 1) * t.pitch, x0, x1 - x0);
-            const int64_t texelRow = std::clamp<int64_t>((s.v - kTexelHalf) >> kUvBits, -1, h - 1);
-            const uint32_t* means = q.means + size_t(texelRow + 1) * across;
+            if (y + 1 < y1) {
+                PrefetchTargetRow(t.pixels + size_t(y + 1) * t.pitch, x0, x1 - x0);
+                // The means a row reads lie in one row of them, a stride
+                // apart: a sprite drawn smaller reads a line of them every
+                // few pixels, from a texture too large to stay in the
+                // caches, so the next row's are asked for while this one is
+                // drawn.
+                if (stride != 1) {
+                    const int64_t from = (s.u + q.rowStep.u - kTexelHalf) >> kUvBits;
+                    const int64_t to = from + (x1 - 1 - x0) * stride;
+                    const int64_t lo = std::clamp<int64_t>(std::min(from, to), -1, w - 1) + 1;
+                    const int64_t hi = std::clamp<int64_t>(std::max(from, to), -1, w - 1) + 1;
+                    PrefetchPixels<0>(meansRow(s.v + q.rowStep.v) + lo, hi - lo + 1);
+                }
+            }
+            const uint32_t* means = meansRow(s.v);
             const int64_t texelColumn = (s.u - kTexelHalf) >> kUvBits;
             uint32_t* row = t.pixels + size_t(y) * t.pitch;
             SpanAttrs a = s;

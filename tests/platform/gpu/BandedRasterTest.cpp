@@ -86,17 +86,23 @@ TEST_P(BandedBusyFrame, EveryThreadCountGivesTheOneThreadPixels) {
     ShowingWindow* showing = shown ? &window : nullptr;
     const std::vector<uint32_t> one = BusyFrame(d, scene, 1, showing);
     ASSERT_EQ(one.size(), size_t(kWidth) * kHeight);
-    for (const int threads : {2, 3, 4, 8}) {
-        const std::vector<uint32_t> banded = BusyFrame(d, scene, threads, showing);
-        ASSERT_EQ(banded.size(), one.size());
-        size_t differ = 0, first = one.size();
-        for (size_t i = 0; i < one.size(); ++i)
-            if (banded[i] != one[i]) {
-                if (first == one.size()) first = i;
-                ++differ;
-            }
-        EXPECT_EQ(differ, 0u) << threads << " threads; first at (" << first % kWidth << ", " << first / kWidth << ")";
-    }
+    // Frames drawn back to back on each count: workers woken for one frame
+    // may come to the next one's records late, and the draws kept from the
+    // frames before are written again in bands.
+    constexpr int kFramesEach = 3;
+    for (const int threads : {2, 3, 4, 8})
+        for (int frame = 0; frame < kFramesEach; ++frame) {
+            const std::vector<uint32_t> banded = BusyFrame(d, scene, threads, showing);
+            ASSERT_EQ(banded.size(), one.size());
+            size_t differ = 0, first = one.size();
+            for (size_t i = 0; i < one.size(); ++i)
+                if (banded[i] != one[i]) {
+                    if (first == one.size()) first = i;
+                    ++differ;
+                }
+            EXPECT_EQ(differ, 0u) << threads << " threads, frame " << frame << "; first at (" << first % kWidth << ", "
+                                  << first / kWidth << ")";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -687,6 +693,69 @@ TEST_F(BandedRaster, FramesAWindowDoesNotLookAtAreNotRasterized) {
         sink.looks = true;
         EXPECT_GT(frames(3), 0u);
         EXPECT_EQ(sink.centre, 0xFF000003u);
+    }
+}
+
+// A whole clear of the depth surface to the value a whole clear left in it,
+// with nothing written there since, changes no word and is left out: each
+// frame of a run that writes depth, clears to another value or not at all
+// between such clears shows what the same frame shows on a new device.
+TEST_F(BandedRaster, DepthClearsLeftOutChangeNoPixel) {
+    constexpr int kSize = 32;
+    struct Frame {
+        uint32_t flags; // what the frame clears
+        float z;        // to what depth
+        bool nearQuad;  // a quad drawn in front, writing depth
+    };
+    const uint32_t both = gpu::kClearTarget | gpu::kClearZBuffer;
+    const Frame frames[] = {
+        {both, 1.0f, false},
+        {both, 1.0f, false},
+        {both, 1.0f, true},
+        {both, 1.0f, false},
+        {both, 0.5f, false},
+        {both, 0.5f, false},
+        {gpu::kClearZBuffer, 1.0f, false},
+        {gpu::kClearZBuffer, 1.0f, true},
+        {gpu::kClearTarget, 1.0f, false},
+        {both, 1.0f, false},
+    };
+    auto draw = [](gpu::Device& d, int threads, const Frame& f) {
+        d.SetRasterThreads(threads);
+        EXPECT_EQ(d.BeginScene(), gpu::kOk);
+        EXPECT_EQ(d.Clear(0, nullptr, f.flags, 0xFF000000u, f.z, 0), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsZEnable, 1), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsZWriteEnable, 1), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsZFunc, gpu::kCmpLessEqual), gpu::kOk);
+        EXPECT_EQ(d.SetRenderState(gpu::kRsCullMode, gpu::kCullNone), gpu::kOk);
+        auto quad = [](float x0, float y0, float x1, float y1, float z, uint32_t colour) {
+            return std::vector<TLVertex>{{x0, y0, z, 1, colour, 0, 0}, {x1, y0, z, 1, colour, 0, 0},
+                {x1, y1, z, 1, colour, 0, 0}, {x0, y0, z, 1, colour, 0, 0}, {x1, y1, z, 1, colour, 0, 0},
+                {x0, y1, z, 1, colour, 0, 0}};
+        };
+        if (f.nearQuad) {
+            EXPECT_EQ(DrawList(d, quad(4, 4, 20, 20, 0.2f, 0xFFFF0000u)), gpu::kOk);
+        }
+        EXPECT_EQ(DrawList(d, quad(0, 0, kSize, kSize, 0.6f, 0xFF00FF00u)), gpu::kOk);
+        EXPECT_EQ(d.EndScene(), gpu::kOk);
+        EXPECT_EQ(d.Present(nullptr, nullptr), gpu::kOk);
+    };
+    for (const int threads : {1, 3}) {
+        ShowingWindow window(kSize, kSize);
+        const gpu::DevicePtr d = MakeShownDevice(window, kSize, kSize, true);
+        ASSERT_TRUE(d);
+        for (size_t k = 0; k < std::size(frames); ++k) {
+            SCOPED_TRACE(::testing::Message() << "frame " << k << ", " << threads << " raster threads");
+            draw(*d, threads, frames[k]);
+            // The frames before, as far back as the last that cleared both.
+            ShowingWindow freshWindow(kSize, kSize);
+            const gpu::DevicePtr fresh = MakeShownDevice(freshWindow, kSize, kSize, true);
+            ASSERT_TRUE(fresh);
+            size_t from = k;
+            while (frames[from].flags != both) --from;
+            for (size_t j = from; j <= k; ++j) draw(*fresh, threads, frames[j]);
+            EXPECT_EQ(window.last, freshWindow.last);
+        }
     }
 }
 

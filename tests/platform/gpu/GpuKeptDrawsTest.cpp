@@ -40,13 +40,32 @@ struct Scene {
     uint32_t filter = kTexfLinear;    // of the sampler
     uint32_t colourOp = kTopModulate; // of stage 0
     Viewport viewport{0, 0, kKeptW, kKeptH, 0, 1};
-    uint32_t gouraud = 0xFF20C040u; // a corner colour of the fan
-    bool texelsOfTheirOwn = false;  // a texture made for the scene (same texels)
+    uint32_t gouraud = 0xFF20C040u;    // a corner colour of the fan
+    bool texelsOfTheirOwn = false;     // a texture made for the scene (same texels)
+    uint32_t gridMiddle = 0xFF808080u; // the colour of a vertex in the middle of the grid
 };
 
+// A strip along the bottom cut into many small Gouraud-shaded quads, drawn
+// as one list of triangles (the ground is drawn so): a draw of thousands of
+// vertex bytes, one of them in the middle given the scene's colour.
+std::vector<TLVertex> Grid(uint32_t middleColour) {
+    constexpr int kColumns = 40, kRows = 4;
+    std::vector<TLVertex> v;
+    auto colour = [](int i, int j) { return 0xFF000000u | uint32_t(i * 6) << 16 | uint32_t(j * 60) << 8 | 0x40u; };
+    for (int j = 0; j < kRows; ++j)
+        for (int i = 0; i < kColumns; ++i) {
+            const float x0 = 1 + i * 1.5f, x1 = x0 + 1.5f, y0 = 36 + j * 2.5f, y1 = y0 + 2.5f;
+            const TLVertex a{x0, y0, 0, 1, colour(i, j), 0, 0}, b{x1, y0, 0, 1, colour(i + 1, j), 0, 0};
+            const TLVertex c{x1, y1, 0, 1, colour(i + 1, j + 1), 0, 0}, e{x0, y1, 0, 1, colour(i, j + 1), 0, 0};
+            v.insert(v.end(), {a, b, c, a, c, e});
+        }
+    v[v.size() / 2 + 1].colour = middleColour;
+    return v;
+}
+
 // Clears, then draws a textured quad drawn at a scale of its texture's, a
-// Gouraud-shaded fan, a line strip (all replacing the target's pixels), and
-// a quad blended over them.
+// Gouraud-shaded fan, a line strip, the grid (all replacing the target's
+// pixels), and a quad blended over them.
 void DrawScene(Device& d, const Scene& s, const TexturePtr& shared) {
     ASSERT_EQ(d.BeginScene(), kOk);
     ASSERT_EQ(d.SetViewport(Viewport{0, 0, kKeptW, kKeptH, 0, 1}), kOk);
@@ -70,6 +89,9 @@ void DrawScene(Device& d, const Scene& s, const TexturePtr& shared) {
     const TLVertex strip[] = {
         {1, 45, 0, 1, 0xFFFFFF00u, 0, 0}, {59, 1, 0, 1, 0xFF00FFFFu, 0, 0}, {59, 45, 0, 1, 0xFFFF00FFu, 0, 0}};
     ASSERT_EQ(d.DrawPrimitiveUP(PrimitiveType::LineStrip, 2, strip, sizeof(TLVertex)), kOk);
+    const std::vector<TLVertex> grid = Grid(s.gridMiddle);
+    ASSERT_EQ(
+        d.DrawPrimitiveUP(PrimitiveType::TriangleList, uint32_t(grid.size() / 3), grid.data(), sizeof(TLVertex)), kOk);
     ASSERT_EQ(d.SetRenderState(kRsAlphaBlendEnable, 1), kOk);
     ASSERT_EQ(d.SetRenderState(kRsSrcBlend, kBlendSrcAlpha), kOk);
     ASSERT_EQ(d.SetRenderState(kRsDestBlend, kBlendInvSrcAlpha), kOk);
@@ -118,6 +140,7 @@ TEST_F(KeptDrawsTest, ScenesGiveTheNewDevicesPixelsWhateverChangesBetweenThem) {
         {"a quad moved by a pixel", [](Scene& s) { s.shiftX = -1; }},
         {"a quad moved by a fraction", [](Scene& s) { s.shiftX = 0.25f; }},
         {"a vertex colour", [](Scene& s) { s.gouraud = 0xFF21C040u; }},
+        {"a vertex colour in the middle of a large draw", [](Scene& s) { s.gridMiddle = 0xFF8180FFu; }},
         {"the filter", [](Scene& s) { s.filter = kTexfPoint; }},
         {"the stage's operation", [](Scene& s) { s.colourOp = kTopSelectArg1; }},
         {"the viewport",
