@@ -98,6 +98,7 @@ int CSoundEngine::LoadSounds(std::string_view bankPath) {
 }
 
 int CSoundEngine::BuildVoiceTable() {
+    std::vector<SoundId> copied;
     for (std::int32_t i = 0; i < soundList_->Count(); ++i) {
         const SoundId id = soundList_->WaveIdAt(i);
         if (id == kNoSound || IsSoundStreamedById(id) || voiceTable_.count(id)) continue;
@@ -107,7 +108,12 @@ int CSoundEngine::BuildVoiceTable() {
             return 0;
         }
         voiceTable_[id] = std::move(voice);
+        copied.push_back(id);
     }
+    // The prototypes hold their own copies of the short sounds, and every
+    // play duplicates a prototype: the bank's pages of them are not read
+    // again.
+    bank_.GiveBackPages(copied);
     return 1;
 }
 
