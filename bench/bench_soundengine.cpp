@@ -149,11 +149,6 @@ void BM_SoundClockFrame(benchmark::State& state) {
     }
     state.counters["active"] = double(engine.ActiveCount());
 }
-BENCHMARK(BM_SoundClockFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoundClockFrame)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

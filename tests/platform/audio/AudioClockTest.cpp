@@ -132,9 +132,9 @@ TEST_F(AudioClockTest, AMoveWakesTheSleepersOnlyWhenATimerOnTheClockComesDue) {
         {Then::Move, 3, true},  // 9: past 8
         {Then::Move, 6, false}, // 15, next due at 16
         {Then::Move, 1, true},
-        {Then::Move, 25, true},  // 41: the missed ones count as one, next at 48
-        {Then::Move, 6, false},  // 47
-        {Then::Move, 1, true},   // 48
+        {Then::Move, 25, true},   // 41: the missed ones count as one, next at 48
+        {Then::Move, 6, false},   // 47
+        {Then::Move, 1, true},    // 48
         {Then::Cancel, 0, false}, // a cancel wakes no one
         {Then::Move, 50, false},
         {Then::ArmOnce10, 0, true}, // an arm wakes the waiters to learn it
@@ -226,8 +226,9 @@ TEST_F(AudioClockTest, TickersRunBetweenTheMixAndTheWakeOfTheTimersThreads) {
     ASSERT_TRUE(audio::WaitForIdleSoundThreads());
     audio::UnregisterClockDrivenOutput(&output);
     EXPECT_TRUE(settled);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"mix 8 fired 0", "tick 8 fired 0", "mix 16 fired 1",
-                             "tick 16 fired 1", "mix 20 fired 2", "tick 20 fired 2", "mix 28 fired 2"}));
+    EXPECT_EQ(log.lines,
+        (std::vector<std::string>{"mix 8 fired 0", "tick 8 fired 0", "mix 16 fired 1", "tick 16 fired 1",
+            "mix 20 fired 2", "tick 20 fired 2", "mix 28 fired 2"}));
     EXPECT_EQ(sleeper.fired.load(), 3);
     ASSERT_TRUE(os::Event::Set(sleeper.stop));
     EXPECT_EQ(os::WaitOne(thread, os::kInfinite), 0);
