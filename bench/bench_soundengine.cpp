@@ -1,10 +1,13 @@
 // The sound engine over the install tree's "Data/Sound.Dat" (the kvdata bank
-// in the "game" folder beside the benchmarks): a whole start (device, sound
-// list, bank, one prototype per short sound, thread) and shut-down; and one
-// engine tick over 100 playing handles, with the audio clock held so that
-// the engine's own thread stays asleep and only the measured ticks run; and
-// the start of a tune: its streaming voice, buffer and thread made, the
-// buffer filled by the thread and playing, and all of it dropped again.
+// in the "game" folder beside the benchmarks), on the manual audio clock: a
+// whole start (device, sound list, bank, one prototype per short sound; the
+// ticks handed to the clock's mover) and shut-down; one engine tick over 100
+// playing handles, the clock held so that only the measured ticks run; the
+// start of a tune: its streaming voice, buffer and thread made, the buffer
+// filled by the thread and playing, and all of it dropped again; and a frame
+// of 100 ms of a run of fixed frames (the clock moved in steps of a tick)
+// while a tune and ten short sounds play, its ticks run by the clock's mover
+// (0) or by the engine's own thread (1), in the CPU time of the process.
 #include "core/GamePaths.h"
 #include "platform/audio/AudioClock.h"
 #include "platform/os/Path.h"
@@ -113,5 +116,39 @@ void BM_SoundEngineTuneStart(benchmark::State& state) {
     state.counters["active"] = double(engine.ActiveCount());
 }
 BENCHMARK(BM_SoundEngineTuneStart)->Unit(benchmark::kMicrosecond);
+
+void BM_SoundClockFrame(benchmark::State& state) {
+    const BankInstall install;
+    CSoundEngine engine;
+    engine.TickOnOwnThread(state.range(0) != 0);
+    if (!install.Start(engine, state)) return;
+    const SoundId looped[] = {11, 12, 28, 29, 30, 37, 38, 39, 46, 47};
+    std::vector<CSoundHandleRef> handles;
+    for (const SoundId id : looped) {
+        CSoundHandleRef h;
+        engine.CreateSound(h, id);
+        if (h) (void)engine.PlaySound(h, 0.5f, 0, 0);
+        handles.push_back(h);
+    }
+    CSoundHandleRef tune;
+    engine.CreateSound(tune, kFirstMusic);
+    if (!tune || !engine.PlaySound(tune, 1.0f, 0, 0)) {
+        state.SkipWithError("the tune does not start");
+        return;
+    }
+    for (auto _ : state) {
+        // The tune starts again at its end, so that one always streams.
+        if (!engine.IsSoundActive(tune) && !engine.PlaySound(tune, 1.0f, 0, 0)) {
+            state.SkipWithError("the tune does not start again");
+            break;
+        }
+        if (!audio::AdvanceClockInSteps(100, kSoundTickMs)) {
+            state.SkipWithError("the sound threads do not settle");
+            break;
+        }
+    }
+    state.counters["active"] = double(engine.ActiveCount());
+}
+BENCHMARK(BM_SoundClockFrame)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

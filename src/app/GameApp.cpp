@@ -190,13 +190,14 @@ std::string BaseName(const std::string& path) {
     return name;
 }
 
-// Moves the manual sound clock on by a fixed frame. The engine thread ticks
-// 8 ms of sound time after its last tick, and each tick moves the fades and
-// the chained starts on by 8 ms: the clock moves a tick at most at a time,
-// so the sound of a frame gets the ticks it gets in real time (a whole frame
-// at once would give it one, and every fade would last frame / 8 ms times as
-// long). The threads settle before each step, so what the frame asked of
-// them (a tune's start) is heard from its first step on any machine.
+// Moves the manual sound clock on by a fixed frame. The engine ticks 8 ms of
+// sound time after its last tick (run by this thread as the clock moves),
+// and each tick moves the fades and the chained starts on by 8 ms: the clock
+// moves a tick at most at a time, so the sound of a frame gets the ticks it
+// gets in real time (a whole frame at once would give it one, and every fade
+// would last frame / 8 ms times as long). The sound threads settle before
+// each step, so what the frame asked of them (a tune's start) is heard from
+// its first step on any machine.
 void AdvanceSoundClock(uint32_t frameMs) {
     if (!audio::AdvanceClockInSteps(frameMs, kSoundTickMs))
         KV_LOG_WARN("app", "the sound threads did not settle in a frame");

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <new>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@ bool IsStartingOrPlaying(VoiceState s) { return s == VoiceState::Playing || s ==
 CSoundEngine::CSoundEngine() : CWorkerThread(0), soundList_(new (std::nothrow) CMusicList) {}
 
 CSoundEngine::~CSoundEngine() {
+    if (driven_.load()) audio::UnregisterClockDrivenTicker(this);
     Stop(0);
     if (announced_ && !bodyRan_.load()) audio::WithdrawSoundThread();
     Shutdown();
@@ -53,8 +55,18 @@ int CSoundEngine::Init(shell::Window* window, std::string_view bankPath) {
 
     // The thread is started once, by the first successful Init; a failed
     // start leaves the sounds unticked but the engine usable. The platform
-    // schedules every thread alike, so there is no priority to raise.
-    if (!announced_) {
+    // schedules every thread alike, so there is no priority to raise. On
+    // the manual clock the clock's mover runs the ticks instead, the first
+    // one a period from now, as the thread would have armed it.
+    if (!announced_ && !driven_.load() && !tickOnOwnThread_ && audio::AudioClockIsManual()) {
+        {
+            std::lock_guard<std::mutex> drive(driveMutex_);
+            nextTick_ = audio::AudioNow() + std::chrono::milliseconds(kSoundTickMs);
+        }
+        driven_.store(true);
+        audio::RegisterClockDrivenTicker(this);
+    }
+    if (!announced_ && !driven_.load()) {
         audio::AnnounceSoundThread();
         announced_ = true;
         if (!Start(0, 0, nullptr, 1)) {
@@ -86,6 +98,7 @@ int CSoundEngine::LoadSounds(std::string_view bankPath) {
 }
 
 int CSoundEngine::BuildVoiceTable() {
+    std::vector<SoundId> copied;
     for (std::int32_t i = 0; i < soundList_->Count(); ++i) {
         const SoundId id = soundList_->WaveIdAt(i);
         if (id == kNoSound || IsSoundStreamedById(id) || voiceTable_.count(id)) continue;
@@ -95,7 +108,12 @@ int CSoundEngine::BuildVoiceTable() {
             return 0;
         }
         voiceTable_[id] = std::move(voice);
+        copied.push_back(id);
     }
+    // The prototypes hold their own copies of the short sounds, and every
+    // play duplicates a prototype: the bank's pages of them are not read
+    // again.
+    bank_.GiveBackPages(copied);
     return 1;
 }
 
@@ -486,7 +504,7 @@ int CSoundEngine::Body() {
         switch (os::WaitAny(waitList, os::kInfinite)) {
         case 0:
             Tick();
-            threadTicks_.fetch_add(1);
+            periodTicks_.fetch_add(1);
             if (!FallAsleep() && !ArmTick()) return 0;
             break;
         case 1: return 1;
@@ -501,11 +519,30 @@ int CSoundEngine::Body() {
     }
 }
 
+void CSoundEngine::OnClockTicked(os::SyncClock::time_point now) {
+    {
+        std::lock_guard<std::mutex> drive(driveMutex_);
+        if (asleep_.load() || now < nextTick_) return;
+    }
+    Tick();
+    periodTicks_.fetch_add(1);
+    const bool asleep = FallAsleep();
+    std::lock_guard<std::mutex> drive(driveMutex_);
+    // An operation that woke the ticks meanwhile set the same moment: the
+    // clock stands still while its mover ticks.
+    if (!asleep || !asleep_.load()) nextTick_ = now + std::chrono::milliseconds(kSoundTickMs);
+}
+
 bool CSoundEngine::FallAsleep() {
     if (!sleepOnManualClock_.load() && !audio::GetAudioClock()->MovesByItself()) return false;
     // Said before the look: an operation that changes a handle after the
     // look below sees it and wakes the thread.
     asleep_.store(true);
+    if (driven_.load()) {
+        if (!HasWork()) return true;
+        asleep_.store(false);
+        return false;
+    }
     // The manual-reset timer is signalled now; left so, it would wake the
     // thread at once for ever. Set far ahead, it is clear, then disarmed.
     if (HasWork() || !os::WaitableTimer::Arm(tickTimer_, kSleepingTimerAheadMs, 0) ||
@@ -536,7 +573,14 @@ bool CSoundEngine::HasWork() {
 }
 
 void CSoundEngine::Wake() {
-    if (asleep_.load()) (void)os::Event::Set(wakeEvent_);
+    if (!asleep_.load()) return;
+    if (!driven_.load()) {
+        (void)os::Event::Set(wakeEvent_);
+        return;
+    }
+    // The ticks start again a period from now, as the thread's would.
+    std::lock_guard<std::mutex> drive(driveMutex_);
+    if (asleep_.exchange(false)) nextTick_ = audio::AudioNow() + std::chrono::milliseconds(kSoundTickMs);
 }
 
 void CSoundEngine::OnEnd() {

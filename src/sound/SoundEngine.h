@@ -11,7 +11,10 @@
 // paused, no deferred start) lets the thread sleep on the real clock until a
 // handle operation wakes it; then the ticks start again from that moment. On
 // the tests' manual clock the ticks go on, so that a test and a run of fixed
-// frames hear every tick they heard before.
+// frames hear every tick they heard before; there the engine has no thread:
+// whoever moves the clock runs each tick as its period comes due, right after
+// the sound up to it is mixed (audio::ClockDrivenTicker), so that no move has
+// to wake a thread and wait for it.
 //
 // Locks: the engine's lock guards only the set of new handles; the active set
 // belongs to the tick (and to Shutdown, once the thread has ended). A
@@ -48,14 +51,15 @@ inline constexpr std::uint32_t kSoundPriorityLevel = 2;
 inline constexpr std::uint32_t kEngineVoiceFlags =
     audio::kBufferLocDefer | audio::kBufferCtrlVolume | audio::kBufferCtrlFrequency;
 
-class CSoundEngine : public CWorkerThread {
+class CSoundEngine : public CWorkerThread, private audio::ClockDrivenTicker {
 public:
     CSoundEngine();
     ~CSoundEngine() override;
 
     // Opens the device, builds the sound list, loads the bank (from
     // `bankPath`, or every sound from its own file when it is empty), makes
-    // the prototypes, reads the device's rates and starts the thread. 1 on
+    // the prototypes, reads the device's rates and starts the thread (on the
+    // manual clock: hands the ticks to the clock's mover instead). 1 on
     // success (at once when already initialised), 0 after Shutdown on
     // failure.
     [[nodiscard]] int Init(shell::Window* window, std::string_view bankPath);
@@ -117,13 +121,18 @@ public:
     std::size_t ActiveCount() const;
 
     // One tick: the new handles, the updates and reaping, the deferred
-    // starts. The thread runs it every kSoundTickMs; tests and benchmarks may
-    // run it themselves (a tick never overlaps another).
+    // starts. The thread (or the manual clock's mover) runs it every
+    // kSoundTickMs; tests and benchmarks may run it themselves (a tick never
+    // overlaps another).
     void Tick();
-    // Ticks the thread has run (tests).
-    std::uint64_t ThreadTicks() const { return threadTicks_.load(); }
-    // Tests: the thread sleeps while idle on the manual clock too.
+    // Ticks run as their period came due, by the thread or by the manual
+    // clock's mover (tests).
+    std::uint64_t PeriodTicks() const { return periodTicks_.load(); }
+    // Tests: the ticks sleep while idle on the manual clock too.
     void SleepWhileIdleOnManualClock(bool sleep) { sleepOnManualClock_.store(sleep); }
+    // Tests, before the first Init: the engine's own thread runs the ticks on
+    // the manual clock too, as it does on the steady clock.
+    void TickOnOwnThread(bool own) { tickOnOwnThread_ = own; }
 
     int OnStart() override;
     int Body() override;
@@ -143,6 +152,8 @@ private:
     std::unique_ptr<CSoundVoice> CreateVoiceFor(SoundId waveId);
     [[nodiscard]] int ArmTick();
     void CancelTick();
+    // The manual clock has moved to `now`: the tick when it is due.
+    void OnClockTicked(os::SyncClock::time_point now) override;
     // After a tick: true when the thread may sleep and nothing is left to
     // drive; the timer is then reset and disarmed.
     [[nodiscard]] bool FallAsleep();
@@ -178,7 +189,13 @@ private:
     os::Handle wakeEvent_;
     std::atomic<bool> asleep_{false};
     std::atomic<bool> sleepOnManualClock_{false};
-    std::atomic<std::uint64_t> threadTicks_{0};
+    std::atomic<std::uint64_t> periodTicks_{0};
+    // On the manual clock: the ticks are the mover's, due at nextTick_
+    // unless asleep_ (both changed under driveMutex_).
+    std::atomic<bool> driven_{false};
+    bool tickOnOwnThread_ = false;
+    std::mutex driveMutex_;
+    os::SyncClock::time_point nextTick_{};
     std::atomic<int> initialized_{0};
     os::CriticalSection lock_;
     HandleSet pendingSet_;

@@ -3,6 +3,7 @@
 #include "core/MappedFile.h"
 #include "platform/os/ByteIO.h"
 #include "platform/os/Log.h"
+#include "platform/os/MemoryPages.h"
 #include "sound/MappedWaveSource.h"
 
 #include <algorithm>
@@ -46,6 +47,7 @@ bool CWaveBankHeader::Matches(const CWaveBankHeader& other) const {
 }
 
 void CWaveBank::Release() {
+    mappedEntries_.clear();
     sources_.clear();
     file_.reset();
 }
@@ -54,6 +56,9 @@ namespace {
 
 // The largest bank read into a caller's buffer; a larger one is mapped.
 constexpr std::uint64_t kMostReadBankBytes = 64ull << 20;
+// Entries lie at multiples of this in the file: a gap shorter than it between
+// two entries is padding.
+constexpr std::size_t kEntryAlignment = 8;
 
 } // namespace
 
@@ -100,6 +105,7 @@ int CWaveBank::Load(const CMusicList& list, std::string_view path, int verify, s
             if (bytes.empty() || audio::Failed(source->Open(bytes.data(), static_cast<std::uint32_t>(bytes.size()))))
                 continue;
             sources_[id] = std::move(source);
+            if (!readBuffer) mappedEntries_[id] = bytes;
         } else {
             auto source = std::unique_ptr<CMappedWaveFile>(new (std::nothrow) CMappedWaveFile);
             if (!source) return 0;
@@ -163,6 +169,26 @@ int CWaveBank::Write(const CMusicList& list, std::string_view path) const {
     }
     if (!writer.Finish()) return 0;
     return writer.Close();
+}
+
+void CWaveBank::GiveBackPages(std::span<const SoundId> copied) const {
+    std::vector<std::span<const std::uint8_t>> entries;
+    for (const SoundId id : copied) {
+        const auto it = mappedEntries_.find(id);
+        if (it != mappedEntries_.end()) entries.push_back(it->second);
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.data() < b.data(); });
+    // Runs of entries with only padding between them go back as one block,
+    // so that the pages they share go too.
+    for (std::size_t i = 0; i < entries.size();) {
+        const std::uint8_t* begin = entries[i].data();
+        const std::uint8_t* end = begin + entries[i].size();
+        for (++i; i < entries.size() && entries[i].data() >= end &&
+             static_cast<std::size_t>(entries[i].data() - end) < kEntryAlignment;
+             ++i)
+            end = entries[i].data() + entries[i].size();
+        os::ReleaseMappedFilePages(begin, static_cast<std::size_t>(end - begin));
+    }
 }
 
 void CWaveBank::CreateReader(std::unique_ptr<CWaveSource>& out, SoundId waveId) const {

@@ -67,6 +67,14 @@ public:
     [[nodiscard]] int Write(const CMusicList& list, std::string_view path) const;
     void Release();
 
+    // The sounds in `copied` have been read whole into memory of their own
+    // and their bank entries are not read again as a rule: the pages of a
+    // mapped bank that lie wholly inside those entries (and the padding
+    // between them) are given back to the system. A read of them later still
+    // finds the same bytes, read from the file again. Sounds outside the bank
+    // and a bank read into a buffer are left alone.
+    void GiveBackPages(std::span<const SoundId> copied) const;
+
     // A new reader of the sound at position 0; empty when there is no source.
     void CreateReader(std::unique_ptr<CWaveSource>& out, SoundId waveId) const;
     CWaveSource* Find(SoundId waveId) const;
@@ -76,4 +84,7 @@ public:
 private:
     std::map<SoundId, std::unique_ptr<CWaveSource>> sources_;
     std::unique_ptr<CBlockFileReader> file_;
+    // The stored bytes of each sound's entry in a mapped bank (none for a
+    // bank read into a buffer).
+    std::map<SoundId, std::span<const std::uint8_t>> mappedEntries_;
 };

@@ -1,9 +1,10 @@
 // The sound engine over a small installed game: start-up with and without a
 // bank, handles of short sounds, the tick's reaping and the deferred starts.
 //
-// The audio clock is manual: every Ticks(n) moves it by n engine periods and
-// waits until the engine's thread has run its tick for each, so that sound
-// is mixed and voices are updated exactly as far as the test says.
+// The audio clock is manual: every Ticks(n) moves it by n engine periods,
+// each tick run as the clock moves (or, where a test asks, by the engine's
+// own thread, which the move then waits for), so that sound is mixed and
+// voices are updated exactly as far as the test says.
 #include "sound/SoundEngine.h"
 
 #include "platform/audio/AudioClock.h"
@@ -15,6 +16,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 KV_THREADED_SUITE(SoundEngineTest);
 
@@ -44,8 +47,9 @@ protected:
         install_.WriteSound(SoundDefinitionTable[static_cast<std::size_t>(id)].body.path, id, FramesOf(ms));
         install_.WriteBank();
     }
-    void Start() {
+    void Start(bool ownThread = false) {
         engine_ = std::make_unique<CSoundEngine>();
+        engine_->TickOnOwnThread(ownThread);
         ASSERT_EQ(engine_->Init(nullptr, install_.BankPath()), 1);
         // The thread arms its first tick once it runs: before the clock
         // moves, so that the tick falls in the first period.
@@ -85,32 +89,40 @@ protected:
         return -1;
     }
 
-    // Whether the engine's thread ran no tick over the next n periods.
+    // Whether the engine ran no tick over the next n periods.
     bool SleepsThrough(int n) {
         // A wake that an operation just gave is taken before the clock moves.
         EXPECT_TRUE(audio::WaitForIdleSoundThreads());
-        const std::uint64_t before = engine_->ThreadTicks();
+        const std::uint64_t before = engine_->PeriodTicks();
         Ticks(n);
-        return engine_->ThreadTicks() == before;
+        return engine_->PeriodTicks() == before;
     }
 
     kvtest::SoundInstall install_;
     std::unique_ptr<CSoundEngine> engine_;
 };
 
+// Who runs the ticks on the manual clock: the clock's mover, or the
+// engine's own thread as on the steady clock.
+constexpr bool kTickers[] = {false, true};
+const char* TickerName(bool ownThread) { return ownThread ? "own thread" : "clock's mover"; }
+
 // While nothing plays the ticks go on on the manual clock, so that a test
-// or a run of fixed frames hears every tick it heard before. A thread that
-// may sleep (as on the real clock) runs no tick: its timer, signalled by
-// the last tick, must not wake it again, and the idle wait finds it asleep.
-TEST_F(SoundEngineTest, IdleTicksGoOnOnTheManualClockAndStopWhereTheThreadMaySleep) {
-    for (const bool maySleep : {false, true}) {
-        Start();
-        engine_->SleepWhileIdleOnManualClock(maySleep);
-        Ticks(1); // the tick that finds nothing to drive
-        const std::uint64_t before = engine_->ThreadTicks();
-        Ticks(5);
-        EXPECT_EQ(engine_->ThreadTicks() - before, maySleep ? 0u : 5u) << (maySleep ? "may sleep" : "manual clock");
-        engine_.reset();
+// or a run of fixed frames hears every tick it heard before. Ticks that may
+// sleep (as on the real clock) stop: a thread's timer, signalled by the last
+// tick, must not wake it again, and the idle wait finds it asleep.
+TEST_F(SoundEngineTest, IdleTicksGoOnOnTheManualClockAndStopWhereTheyMaySleep) {
+    for (const bool ownThread : kTickers) {
+        for (const bool maySleep : {false, true}) {
+            Start(ownThread);
+            engine_->SleepWhileIdleOnManualClock(maySleep);
+            Ticks(1); // the tick that finds nothing to drive
+            const std::uint64_t before = engine_->PeriodTicks();
+            Ticks(5);
+            EXPECT_EQ(engine_->PeriodTicks() - before, maySleep ? 0u : 5u)
+                << TickerName(ownThread) << (maySleep ? ", may sleep" : ", manual clock");
+            engine_.reset();
+        }
     }
 }
 
@@ -144,27 +156,88 @@ TEST_F(SoundEngineTest, ASleepingThreadWakesForWhatItMustDriveAndSleepsOnceItEnd
                 ASSERT_EQ(e.ScheduleStart(record, h), 1);
             }},
     };
-    for (const auto& c : cases) {
-        Start();
-        engine_->SleepWhileIdleOnManualClock(true);
-        CSoundHandleRef h;
-        c.before(*engine_, h);
-        Ticks(1);
-        EXPECT_TRUE(SleepsThrough(5)) << c.name << ": asleep before";
-        c.wake(*engine_, h);
-        ASSERT_TRUE(h) << c.name;
-        EXPECT_FALSE(SleepsThrough(1)) << c.name << ": awake after";
-        // 40 ms of waiting and 80 of sound, with room: the sound has been
-        // heard to its end, and the thread sleeps again.
-        const int started = TicksUntilStarted(h, 10);
-        EXPECT_GE(started, 0) << c.name;
-        Ticks(20);
-        EXPECT_EQ(engine_->IsSoundActive(h), 0) << c.name;
-        Ticks(1);
-        EXPECT_TRUE(SleepsThrough(5)) << c.name << ": asleep after";
-        h.Release();
-        engine_.reset();
+    for (const bool ownThread : kTickers) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.name) + " (" + TickerName(ownThread) + ")";
+            Start(ownThread);
+            engine_->SleepWhileIdleOnManualClock(true);
+            CSoundHandleRef h;
+            c.before(*engine_, h);
+            Ticks(1);
+            EXPECT_TRUE(SleepsThrough(5)) << name << ": asleep before";
+            c.wake(*engine_, h);
+            ASSERT_TRUE(h) << name;
+            EXPECT_FALSE(SleepsThrough(1)) << name << ": awake after";
+            // 40 ms of waiting and 80 of sound, with room: the sound has been
+            // heard to its end, and the ticks sleep again.
+            const int started = TicksUntilStarted(h, 10);
+            EXPECT_GE(started, 0) << name;
+            Ticks(20);
+            EXPECT_EQ(engine_->IsSoundActive(h), 0) << name;
+            Ticks(1);
+            EXPECT_TRUE(SleepsThrough(5)) << name << ": asleep after";
+            h.Release();
+            engine_.reset();
+        }
     }
+}
+
+// The ticks the clock's mover runs are the ticks the engine's own thread
+// runs: the same moments in frames that are no whole number of ticks, the
+// same fades, chained starts, pauses and tunes, so the same sound to the
+// byte (and the same count of ticks) either way.
+TEST_F(SoundEngineTest, TheClocksMoverTicksAsTheEnginesThreadDoes) {
+    Lengthen(kEffect, 600);
+    Lengthen(kOther, 300);
+    Lengthen(kTune, 3000);
+    kvtest::TempFolder out{"ticks"};
+    struct Heard {
+        kvtest::Bytes wav;
+        std::uint64_t ticks = 0;
+        std::vector<int> states;
+    };
+    // Frames of 100 ms, as a run of fixed frames moves the clock.
+    const auto frame = [] { ASSERT_TRUE(audio::AdvanceClockInSteps(100, kSoundTickMs)); };
+    const auto play = [&](bool ownThread) {
+        Heard heard;
+        const std::string wav = out.File(ownThread ? "thread.wav" : "mover.wav");
+        audio::SetWavCapturePath(wav);
+        Start(ownThread);
+        CSoundHandleRef effect = Create(kEffect), tune = Create(kTune), next = Create(kOther);
+        EXPECT_EQ(engine_->PlaySound(effect, 0.8f, 0, 70), 1); // faded in over 70 ms
+        EXPECT_EQ(engine_->PlaySound(tune, 0.5f, 0, 0), 1);
+        frame();
+        auto record = MakeStartParamsMs(effect, StartMode::AfterSourceStart, 130, 0.6f, 0, 0);
+        EXPECT_EQ(engine_->ScheduleStart(record, next), 1);
+        frame();
+        EXPECT_EQ(engine_->PauseSound(tune, 30), 1);
+        EXPECT_EQ(engine_->SetSoundVolume(60, effect, 0.3f), 1);
+        frame();
+        EXPECT_EQ(engine_->ResumeSound(tune, 30), 1);
+        EXPECT_EQ(engine_->StopSound(effect, 90), 1);
+        for (int i = 0; i < 4; ++i) {
+            frame();
+            heard.states.push_back(static_cast<int>(engine_->GetSoundState(effect)));
+            heard.states.push_back(static_cast<int>(engine_->GetSoundState(next)));
+            heard.states.push_back(static_cast<int>(engine_->GetSoundState(tune)));
+        }
+        EXPECT_EQ(engine_->StopSound(tune, 120), 1);
+        frame();
+        frame();
+        heard.ticks = engine_->PeriodTicks();
+        effect.Release();
+        tune.Release();
+        next.Release();
+        engine_.reset();
+        audio::SetWavCapturePath("");
+        heard.wav = kvtest::ReadFileBytes(wav);
+        return heard;
+    };
+    const Heard mover = play(false), thread = play(true);
+    ASSERT_GT(mover.wav.size(), audio::kWavHeaderBytes);
+    EXPECT_EQ(mover.ticks, thread.ticks);
+    EXPECT_EQ(mover.states, thread.states);
+    EXPECT_TRUE(mover.wav == thread.wav) << "the mixed sound differs";
 }
 
 TEST_F(SoundEngineTest, StartsOverTheBankAndListsEverySound) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -148,6 +149,48 @@ TEST_F(WaveBankTest, ABankReadIntoABufferLoadsAsAMappedOne) {
     }
     bank_.Release();
     EXPECT_EQ(bank_.Load(list_, install_.File("Data/none.dat"), 0, &buffer), 0);
+}
+
+// Sounds of several pages each, their pages given back in runs and alone,
+// beside sounds that are kept: every sound of the bank still reads its own
+// samples afterwards, from a mapped bank and from one read into a buffer
+// (whose memory must not be given back at all).
+TEST(WaveBankPages, EverySoundReadsTheSameAfterPagesAreGivenBack) {
+    constexpr std::size_t kFrames = 6000; // 12,000 bytes: pages of their own
+    const kvtest::SoundInstall install(true, kFrames);
+    CMusicList list;
+    ASSERT_EQ(list.Build(), 1);
+    std::vector<SoundId> sounds, everyOther, lowRun;
+    for (SoundId id = 0; id < list.BankCount(); ++id) {
+        sounds.push_back(id);
+        if (id % 2 == 1) everyOther.push_back(id);
+        if (id < 40) lowRun.push_back(id);
+    }
+    const struct {
+        const char* what;
+        std::vector<SoundId> givenBack;
+    } cases[] = {
+        {"nothing", {}},
+        {"every other sound", everyOther},
+        {"the first forty sounds", lowRun},
+        {"every sound", sounds},
+        {"an unknown sound", {SoundId{9999}}},
+    };
+    std::vector<std::uint8_t> buffer;
+    for (const bool mapped : {true, false}) {
+        CWaveBank bank;
+        ASSERT_EQ(bank.Load(list, install.BankPath(), 0, mapped ? nullptr : &buffer), 1);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (mapped ? ", mapped" : ", read into a buffer"));
+            bank.GiveBackPages(c.givenBack);
+            for (const SoundId id : sounds) {
+                std::unique_ptr<CWaveSource> reader;
+                bank.CreateReader(reader, id);
+                ASSERT_TRUE(reader) << id;
+                ASSERT_EQ(ReadAll(*reader), kvtest::SoundSamples(id, kFrames)) << id;
+            }
+        }
+    }
 }
 
 TEST_F(WaveBankTest, EntriesItCannotReadGetNoSource) {

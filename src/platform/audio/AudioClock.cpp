@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace audio {
@@ -18,6 +19,12 @@ struct ClockState {
     std::atomic<Rep> manualTicks{0};
     std::mutex outputsMutex;
     std::vector<ClockDrivenOutput*> outputs;
+    // Held while the tickers run, so that one is not unregistered mid-tick.
+    std::mutex tickersMutex;
+    std::vector<ClockDrivenTicker*> tickers;
+    // The armed timers on the clock and when each comes due, guarded by the
+    // sync lock (their owners report them with it held).
+    std::vector<std::pair<const os::WaitableObject*, os::SyncClock::time_point>> timerDues;
 };
 
 // Lives for the whole process: sound threads may still read it while static
@@ -36,6 +43,18 @@ os::SyncClock::time_point AudioClock::Now() const {
 }
 
 bool AudioClock::MovesByItself() const { return !State().manual.load(); }
+
+void AudioClock::OnTimerDue(const os::WaitableObject* timer, os::SyncClock::time_point due) const {
+    auto& dues = State().timerDues;
+    const auto it = std::find_if(dues.begin(), dues.end(), [timer](const auto& entry) { return entry.first == timer; });
+    if (due == os::SyncClock::time_point::max()) {
+        if (it != dues.end()) dues.erase(it);
+    } else if (it != dues.end()) {
+        it->second = due;
+    } else {
+        dues.emplace_back(timer, due);
+    }
+}
 
 const std::shared_ptr<AudioClock>& GetAudioClock() {
     static const std::shared_ptr<AudioClock>* clock = new std::shared_ptr<AudioClock>(std::make_shared<AudioClock>());
@@ -67,6 +86,7 @@ void UseSteadyClock() {
 void AdvanceClock(std::uint32_t ms) {
     ClockState& state = State();
     if (!state.manual.load()) return;
+    os::SyncClock::time_point now;
     {
         std::lock_guard<std::mutex> outputs(state.outputsMutex);
         {
@@ -74,10 +94,23 @@ void AdvanceClock(std::uint32_t ms) {
             state.manualTicks.fetch_add(
                 std::chrono::duration_cast<os::SyncClock::duration>(std::chrono::milliseconds(ms)).count());
         }
-        const os::SyncClock::time_point now = AudioNow();
+        now = AudioNow();
         for (ClockDrivenOutput* output : state.outputs) output->OnClockAdvanced(now);
     }
-    os::NotifyWaiters();
+    {
+        std::lock_guard<std::mutex> tickers(state.tickersMutex);
+        for (ClockDrivenTicker* ticker : state.tickers) ticker->OnClockTicked(now);
+    }
+    // A thread asleep on the clock waits for a timer on it (whatever else it
+    // waits for wakes it by itself): with none due, waking every sleeper
+    // would only have each look and sleep again.
+    bool due = false;
+    {
+        auto lock = os::SyncLock();
+        due = std::any_of(
+            state.timerDues.begin(), state.timerDues.end(), [now](const auto& entry) { return entry.second <= now; });
+    }
+    if (due) os::NotifyWaiters();
 }
 
 bool AdvanceClockInSteps(std::uint32_t ms, std::uint32_t stepMs) {
@@ -103,6 +136,18 @@ void UnregisterClockDrivenOutput(ClockDrivenOutput* output) {
     ClockState& state = State();
     std::lock_guard<std::mutex> lock(state.outputsMutex);
     std::erase(state.outputs, output);
+}
+
+void RegisterClockDrivenTicker(ClockDrivenTicker* ticker) {
+    ClockState& state = State();
+    std::lock_guard<std::mutex> lock(state.tickersMutex);
+    state.tickers.push_back(ticker);
+}
+
+void UnregisterClockDrivenTicker(ClockDrivenTicker* ticker) {
+    ClockState& state = State();
+    std::lock_guard<std::mutex> lock(state.tickersMutex);
+    std::erase(state.tickers, ticker);
 }
 
 os::Handle CreateAudioTimer(bool manualReset) { return os::WaitableTimer::Create(manualReset, GetAudioClock()); }

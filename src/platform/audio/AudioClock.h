@@ -4,10 +4,12 @@
 //
 // It runs on the steady clock. A test switches it to manual: time then stands
 // still until the test moves it with AdvanceClock, which first lets every
-// output that runs on the clock mix the sound of that time, then wakes the
-// threads whose timers became due. WaitForIdleSoundThreads then waits until
-// those threads have done their work and sleep again, so tests hand over to
-// the sound threads without a single sleep.
+// output that runs on the clock mix the sound of that time, then runs the
+// periodic work registered with the clock on its own thread, then wakes the
+// threads whose timers became due (no thread when no timer did).
+// WaitForIdleSoundThreads then waits until those threads have done their work
+// and sleep again, so tests hand over to the sound threads without a single
+// sleep.
 #include "platform/os/Sync.h"
 
 #include <cstdint>
@@ -23,10 +25,22 @@ public:
     virtual void OnClockAdvanced(os::SyncClock::time_point now) = 0;
 };
 
+// Periodic work that, on the manual clock, runs on the thread that moves the
+// clock instead of on a thread of its own that every move would have to wake
+// and wait for (the sound engine's ticks).
+class ClockDrivenTicker {
+public:
+    virtual ~ClockDrivenTicker() = default;
+    // Called on the thread that moves the clock, with the new time, after the
+    // outputs have mixed up to it and before the timers' waiters are woken.
+    virtual void OnClockTicked(os::SyncClock::time_point now) = 0;
+};
+
 class AudioClock final : public os::TimeSource {
 public:
     os::SyncClock::time_point Now() const override;
     bool MovesByItself() const override;
+    void OnTimerDue(const os::WaitableObject* timer, os::SyncClock::time_point due) const override;
 };
 
 // The process's audio clock.
@@ -39,7 +53,8 @@ bool AudioClockIsManual();
 void UseManualClock();
 void UseSteadyClock();
 // Moves the manual clock forward (nothing on the steady clock): the outputs
-// on the clock mix that much sound, then waiters are woken.
+// on the clock mix that much sound, the tickers run, then the waiters are
+// woken when a timer on the clock has come due.
 void AdvanceClock(std::uint32_t ms);
 
 // Moves the manual clock on by `ms` the way a run of fixed frames does, in
@@ -55,6 +70,10 @@ void AdvanceClock(std::uint32_t ms);
 // clock's registry lock, then the mixer's lock.
 void RegisterClockDrivenOutput(ClockDrivenOutput* output);
 void UnregisterClockDrivenOutput(ClockDrivenOutput* output);
+// Tickers, likewise; Unregister returns once a tick that runs has ended. A
+// ticker must not register or unregister one from its tick.
+void RegisterClockDrivenTicker(ClockDrivenTicker* ticker);
+void UnregisterClockDrivenTicker(ClockDrivenTicker* ticker);
 
 // A waitable timer that runs on the audio clock (os::WaitableTimer::Arm,
 // Cancel and the waits work on it as on any timer). Empty on failure.

@@ -120,6 +120,16 @@ void MakePagesPresent(void* at, size_t bytes) {
     (void)madvise(reinterpret_cast<void*>(begin), end - begin, kPopulateWrite);
 }
 
+void ReleaseMappedFilePages(const void* at, size_t bytes) {
+    if (!at) return;
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(at) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(at) + bytes) & ~(page - 1);
+    if (end <= begin) return;
+    // Advice only: a refusal leaves the pages counted, the bytes as they are.
+    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 void* TakeHugePageBlock(size_t bytes) { return Space().Take(bytes); }
 
 bool GiveBackHugePageBlock(void* at, size_t bytes) { return at && Space().GiveBack(at, bytes); }

@@ -19,6 +19,12 @@ inline constexpr size_t kPresentBlockBytes = 64 * 1024;
 // way.
 void MakePagesPresent(void* at, size_t bytes);
 
+// Gives back the resident pages wholly inside [at, at + bytes) of a file
+// mapped read-only: the process stops counting them, and a later read finds
+// the file's same bytes again (from the system's file cache or the disk).
+// Only for such a mapping: memory of any other kind would lose its contents.
+void ReleaseMappedFilePages(const void* at, size_t bytes);
+
 // Blocks for large pictures, carved out of 2 MiB regions that the system is
 // asked to back with huge pages. A picture's storage is written whole as it
 // is made, and on a virtual machine the first write to each small page of

@@ -105,6 +105,15 @@ public:
     // it calls NotifyWaiters afterwards, and a waiter never sleeps towards one
     // of its due times.
     virtual bool MovesByItself() const = 0;
+    // Told, with the sync lock held, whenever a timer on this clock changes
+    // the moment it next becomes signalled by itself (armed, moved on by its
+    // period, fired once, cancelled or destroyed); time_point::max() when it
+    // no longer will. A clock moved by hand learns from it whether a move
+    // reaches a due time, and so whether it must wake the waiters at all.
+    virtual void OnTimerDue(const WaitableObject* timer, SyncClock::time_point due) const {
+        (void)timer;
+        (void)due;
+    }
 };
 
 // Threads whose quiet moments a test waits for (the sound threads) hold an

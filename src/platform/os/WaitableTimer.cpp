@@ -7,6 +7,11 @@ class TimerObject final : public WaitableObject {
 public:
     TimerObject(bool manualReset, std::shared_ptr<const TimeSource> clock)
         : manualReset_(manualReset), clock_(std::move(clock)) {}
+    ~TimerObject() override {
+        if (!clock_) return;
+        auto lock = SyncLock();
+        clock_->OnTimerDue(this, SyncClock::time_point::max());
+    }
 
     bool IsSignalled(SyncClock::time_point steadyNow) override {
         const SyncClock::time_point now = clock_ ? clock_->Now() : steadyNow;
@@ -19,6 +24,7 @@ public:
             } else {
                 armed_ = false;
             }
+            ReportDue();
         }
         return signalled_;
     }
@@ -40,10 +46,19 @@ public:
         armed_ = true;
         due_ = (clock_ ? clock_->Now() : SyncClock::now()) + std::chrono::milliseconds(dueMs);
         period_ = std::chrono::milliseconds(periodMs);
+        ReportDue();
     }
-    void Cancel() { armed_ = false; }
+    void Cancel() {
+        armed_ = false;
+        ReportDue();
+    }
 
 private:
+    // With the sync lock held: tells a clock of its own the next due time.
+    void ReportDue() const {
+        if (clock_) clock_->OnTimerDue(this, armed_ ? due_ : SyncClock::time_point::max());
+    }
+
     const bool manualReset_;
     const std::shared_ptr<const TimeSource> clock_; // null: the steady clock
     bool armed_ = false;

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,6 +74,163 @@ TEST_F(AudioClockTest, ASoundThreadSettlesAfterEachMoveOfTheClock) {
     ASSERT_TRUE(audio::WaitForIdleSoundThreads());
     EXPECT_EQ(ticker.ticks.load(), 2);
     ASSERT_TRUE(os::Event::Set(ticker.stop));
+    EXPECT_EQ(os::WaitOne(thread, os::kInfinite), 0);
+}
+
+// An object that is never signalled and counts how often a waiter looked at
+// it: each look is a waiter that woke (or first went to sleep).
+struct LookCounter final : os::WaitableObject {
+    bool IsSignalled(os::SyncClock::time_point) override {
+        ++looks;
+        return false;
+    }
+    std::atomic<int> looks{0};
+};
+
+// A sound thread asleep on a timer of the clock, that looks at `counter`
+// first whenever it wakes.
+struct CountedSleeper {
+    os::Handle timer = audio::CreateAudioTimer(false);
+    os::Handle stop = os::Event::Create(true, false);
+    LookCounter counter;
+    std::atomic<int> fired{0};
+
+    static std::uint32_t Run(void* param) {
+        auto& self = *static_cast<CountedSleeper*>(param);
+        audio::SoundThreadScope scope;
+        os::WaitableObject* const objects[] = {&self.counter, self.stop.Get(), self.timer.Get()};
+        while (os::WaitAnyObject(objects, os::kInfinite) == 2) ++self.fired;
+        return 0;
+    }
+};
+
+// A move of the clock wakes the threads asleep on it only when it reaches a
+// timer's due time: moves short of it leave them asleep, a timer moved on by
+// its period or fired once is due again only at its next time, and a
+// cancelled or re-armed one at none or at its new one.
+TEST_F(AudioClockTest, AMoveWakesTheSleepersOnlyWhenATimerOnTheClockComesDue) {
+    CountedSleeper sleeper;
+    audio::AnnounceSoundThread();
+    os::Handle thread = os::Thread::Start(&CountedSleeper::Run, &sleeper);
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(audio::WaitForIdleSoundThreads());
+    enum class Then { Move, ArmOnce10, ArmEvery8, Cancel };
+    const struct {
+        Then what;
+        std::uint32_t ms;
+        bool wakes;
+    } steps[] = {
+        {Then::Move, 8, false}, // nothing armed
+        {Then::ArmOnce10, 0, true},
+        {Then::Move, 4, false},
+        {Then::Move, 5, false},
+        {Then::Move, 1, true},   // 10: due
+        {Then::Move, 30, false}, // fired once, not armed any more
+        {Then::ArmEvery8, 0, true},
+        {Then::Move, 3, false},
+        {Then::Move, 3, false},
+        {Then::Move, 3, true},  // 9: past 8
+        {Then::Move, 6, false}, // 15, next due at 16
+        {Then::Move, 1, true},
+        {Then::Move, 25, true},   // 41: the missed ones count as one, next at 48
+        {Then::Move, 6, false},   // 47
+        {Then::Move, 1, true},    // 48
+        {Then::Cancel, 0, false}, // a cancel wakes no one
+        {Then::Move, 50, false},
+        {Then::ArmOnce10, 0, true}, // an arm wakes the waiters to learn it
+        {Then::Move, 9, false},
+        {Then::Move, 1, true},
+    };
+    int fired = 0;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const auto& step = steps[i];
+        const int looks = sleeper.counter.looks.load();
+        switch (step.what) {
+        case Then::Move: audio::AdvanceClock(step.ms); break;
+        case Then::ArmOnce10: ASSERT_TRUE(os::WaitableTimer::Arm(sleeper.timer, 10, 0)); break;
+        case Then::ArmEvery8: ASSERT_TRUE(os::WaitableTimer::Arm(sleeper.timer, 8, 8)); break;
+        case Then::Cancel: ASSERT_TRUE(os::WaitableTimer::Cancel(sleeper.timer)); break;
+        }
+        ASSERT_TRUE(audio::WaitForIdleSoundThreads());
+        EXPECT_EQ(sleeper.counter.looks.load() != looks, step.wakes) << "step " << i;
+        if (step.what == Then::Move && step.wakes) ++fired;
+        EXPECT_EQ(sleeper.fired.load(), fired) << "step " << i;
+    }
+    ASSERT_TRUE(os::Event::Set(sleeper.stop));
+    EXPECT_EQ(os::WaitOne(thread, os::kInfinite), 0);
+}
+
+// A timer destroyed while armed is not waited for: later moves past its due
+// time wake no one.
+TEST_F(AudioClockTest, ADestroyedTimerIsNoLongerDue) {
+    CountedSleeper sleeper;
+    audio::AnnounceSoundThread();
+    os::Handle thread = os::Thread::Start(&CountedSleeper::Run, &sleeper);
+    ASSERT_TRUE(thread);
+    {
+        os::Handle other = audio::CreateAudioTimer(true);
+        ASSERT_TRUE(os::WaitableTimer::Arm(other, 5, 0));
+    }
+    ASSERT_TRUE(audio::WaitForIdleSoundThreads());
+    const int looks = sleeper.counter.looks.load();
+    audio::AdvanceClock(10);
+    ASSERT_TRUE(audio::WaitForIdleSoundThreads());
+    EXPECT_EQ(sleeper.counter.looks.load(), looks);
+    ASSERT_TRUE(os::Event::Set(sleeper.stop));
+    EXPECT_EQ(os::WaitOne(thread, os::kInfinite), 0);
+}
+
+// What happens at one move, in order.
+struct MoveLog {
+    std::vector<std::string> lines;
+    const std::atomic<int>* fired = nullptr;
+    void Note(const char* what, os::SyncClock::time_point now, os::SyncClock::time_point start) {
+        lines.push_back(std::string(what) + " " +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count()) + " fired " +
+            std::to_string(fired->load()));
+    }
+};
+struct LoggingOutput final : audio::ClockDrivenOutput {
+    LoggingOutput(MoveLog& l, os::SyncClock::time_point s) : log(l), start(s) {}
+    void OnClockAdvanced(os::SyncClock::time_point now) override { log.Note("mix", now, start); }
+    MoveLog& log;
+    const os::SyncClock::time_point start;
+};
+struct LoggingTicker final : audio::ClockDrivenTicker {
+    LoggingTicker(MoveLog& l, os::SyncClock::time_point s) : log(l), start(s) {}
+    void OnClockTicked(os::SyncClock::time_point now) override { log.Note("tick", now, start); }
+    MoveLog& log;
+    const os::SyncClock::time_point start;
+};
+
+// At each move the outputs mix first, the tickers run on the moving thread
+// with the same time, and only then are the threads whose timer came due
+// woken; an unregistered ticker runs no more.
+TEST_F(AudioClockTest, TickersRunBetweenTheMixAndTheWakeOfTheTimersThreads) {
+    CountedSleeper sleeper;
+    ASSERT_TRUE(os::WaitableTimer::Arm(sleeper.timer, 8, 8));
+    audio::AnnounceSoundThread();
+    os::Handle thread = os::Thread::Start(&CountedSleeper::Run, &sleeper);
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(audio::WaitForIdleSoundThreads());
+    MoveLog log;
+    log.fired = &sleeper.fired;
+    const os::SyncClock::time_point start = audio::AudioNow();
+    LoggingOutput output(log, start);
+    LoggingTicker ticker(log, start);
+    audio::RegisterClockDrivenTicker(&ticker);
+    audio::RegisterClockDrivenOutput(&output);
+    const bool settled = audio::AdvanceClockInSteps(20, 8);
+    audio::UnregisterClockDrivenTicker(&ticker);
+    audio::AdvanceClock(8);
+    ASSERT_TRUE(audio::WaitForIdleSoundThreads());
+    audio::UnregisterClockDrivenOutput(&output);
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(log.lines,
+        (std::vector<std::string>{"mix 8 fired 0", "tick 8 fired 0", "mix 16 fired 1", "tick 16 fired 1",
+            "mix 20 fired 2", "tick 20 fired 2", "mix 28 fired 2"}));
+    EXPECT_EQ(sleeper.fired.load(), 3);
+    ASSERT_TRUE(os::Event::Set(sleeper.stop));
     EXPECT_EQ(os::WaitOne(thread, os::kInfinite), 0);
 }
 
