@@ -39,6 +39,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -307,6 +308,17 @@ struct Question {
     friend bool operator==(const Question&, const Question&) = default;
 };
 std::vector<Question> g_asked;
+
+// A question as "stage 2 of the family of window 81: 170" in a failure.
+void PrintTo(const Question& q, std::ostream* out) {
+    int window = 0;
+    while (window < kWindowCount && &WindowObject(window) != q.family) ++window;
+    if (q.hook == 's')
+        *out << "stage " << int(q.stage);
+    else
+        *out << (q.hook == 'c' ? "front command" : "front wheel");
+    *out << " of the family of window " << window << ": " << q.command;
+}
 
 class CRecordingFamily final : public CWindowClass {
 public:
