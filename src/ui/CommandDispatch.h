@@ -5,10 +5,11 @@
 // window shares lives here: the shortcut editor's key capture, the guide
 // buttons and the close buttons under a capture dialog. Everything else
 // is a family's answer (ui/windows/WindowClass.h): first the families that
-// answer whatever window is in front, stage by stage, then the front
-// dialog's family, then the families whose pop-ups close on a command that
-// did not open them. The families and their order are written down once,
-// in CommandDispatch.cpp.
+// answer whatever window is in front, stage by stage; then, while a dialog
+// is in front, the families whose click may close their own front window
+// and the front dialog's family; then the families whose pop-ups close on a
+// command that did not open them. The families and their order are written
+// down once, in CommandDispatch.cpp.
 #include "ui/WindowClassTable.h"
 #include "ui/windows/WindowClass.h"
 
