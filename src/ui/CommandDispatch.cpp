@@ -6,6 +6,7 @@
 #include "platform/os/Log.h"
 #include "sim/Notices.h"
 #include "ui/ApplyOptions.h"
+#include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
 #include "ui/KeyCodes.h"
@@ -15,16 +16,13 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
-#include "ui/windows/GameMenuWindow.h"
-#include "ui/windows/GuideWindow.h"
+#include "ui/windows/GuideWindowQuestions.h"
 #include "ui/windows/OptionsWindowQuestions.h"
 #include "ui/windows/StationWindowQuestions.h"
-#include "ui/windows/SystemMenuWindow.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -34,14 +32,67 @@ constexpr int kFirstCheckedCommand = 1;
 constexpr int kLastCheckedCommand = 62;
 constexpr const char* kShortcutFilePath = "data\\shortcut.dat";
 
-// The capture dialogs, under which the other dialogs' close buttons still
-// close them.
-constexpr std::array<int, 8> kCaptureCloseButtons = {
-    GameMenuClose, 747, TrainListClose, BuildClose, StructureClose, 1052, 1112, SystemMenuClose};
+// A family's turn at a stage; the family is named by a window it serves.
+struct StageTurn {
+    CommandStage stage;
+    int family;
+};
 
-std::array<std::vector<CommandHandler>, kCommandStageCount>& Handlers() {
-    static std::array<std::vector<CommandHandler>, kCommandStageCount> handlers;
-    return handlers;
+// The families that answer commands whatever window is in front, in the
+// order they are asked at each stage. The order decides where a command
+// goes: a family that clears the command ends the dispatch, and one that
+// opens or closes a window changes the front dialog the later turns see.
+constexpr std::array<StageTurn, 25> kStageTurns = {{
+    // The main bar's buttons and keys, the adviser's windows' and the
+    // banners' and title's frames, the palettes' level keys, a train
+    // window's frame (right press) and the follow key, the panels' buttons,
+    // the option rows the bar's keys switch and the play list's skip.
+    {CommandStage::Global, WindowMainBar},
+    {CommandStage::Global, WindowMessage},
+    {CommandStage::Global, WindowCashBanner},
+    {CommandStage::Global, WindowTitle},
+    {CommandStage::Global, WindowBuildPalette},
+    {CommandStage::Global, WindowFirstTrain},
+    {CommandStage::Global, WindowTrainList},
+    {CommandStage::Global, WindowPerformance},
+    {CommandStage::Global, WindowOptions},
+    {CommandStage::Global, WindowPlaylist},
+    // The train windows' frames and the main bar's train tags, then the
+    // panels' close buttons.
+    {CommandStage::AfterGlobal, WindowFirstTrain},
+    {CommandStage::AfterGlobal, WindowPerformance},
+    // The map tools 81 and 82 (their name field included), then the panels.
+    {CommandStage::Panels, WindowStationTool},
+    {CommandStage::Panels, WindowPerformance},
+    // The wheel over the main bar, the palettes' level, the catalogue behind
+    // the train list and the panels.
+    {CommandStage::Wheel, WindowMainBar},
+    {CommandStage::Wheel, WindowBuildPalette},
+    {CommandStage::Wheel, WindowTrainList},
+    {CommandStage::Wheel, WindowPerformance},
+    // The level pop-ups, the two menus and the tool pop-ups, each while one
+    // of its windows is the front dialog (each reads it again): a click that
+    // closes one goes on to the dialog under it.
+    {CommandStage::BeforeFrontDialog, WindowHeightLevelList},
+    {CommandStage::BeforeFrontDialog, WindowGameMenu},
+    {CommandStage::BeforeFrontDialog, WindowSystemMenu},
+    {CommandStage::BeforeFrontDialog, WindowTimetableDropDown},
+    // The pop-ups the main bar, the train list and the finance window open.
+    {CommandStage::PopupsClose, WindowMainBar},
+    {CommandStage::PopupsClose, WindowTrainList},
+    {CommandStage::PopupsClose, WindowFinance},
+}};
+
+// The capture dialogs, under which the close buttons of the main bar's
+// dialogs still close them (a close button is the control the close key
+// presses).
+constexpr std::array<int, 3> kCaptureDialogs = {WindowStillCapture, WindowMovieCapture, WindowPrint};
+constexpr std::array<int, 8> kClosableUnderCapture = {WindowGameMenu, WindowCompany, WindowTrainList,
+    WindowBuildPalette, WindowStructurePalette, WindowFinance, WindowOptions, WindowSystemMenu};
+
+template<std::size_t N>
+bool Contains(const std::array<int, N>& values, int value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
 }
 
 constexpr std::array<ShortcutRowEntry, kShortcutRowCount> BuildRowMap() {
@@ -51,13 +102,20 @@ constexpr std::array<ShortcutRowEntry, kShortcutRowCount> BuildRowMap() {
     return map;
 }
 
-// Runs a stage's handlers while the id stays; false once a handler cleared it.
-bool RunStage(CommandStage stage, CWindowLayer* layer, int& id) {
-    for (CommandHandler handler : Handlers()[std::size_t(stage)]) {
-        if (id == 0) break;
-        handler(layer, id);
+// Asks a stage's families in their order while the id stays.
+void RunStage(CommandStage stage, CWindowLayer* layer, int& id, FamilyOfWindow familyOf) {
+    for (const StageTurn& turn : kStageTurns) {
+        if (id == 0) return;
+        if (turn.stage == stage) familyOf(turn.family).OnStageCommand(stage, layer, id);
     }
-    return id != 0;
+}
+
+// Under a capture dialog a main bar dialog's close button closes its window.
+void CloseUnderCapture(CWindowLayer* layer, int id) {
+    if (!Contains(kCaptureDialogs, FrontDialog) || id <= 0 || id >= kControlCount) return;
+    const UiControlRecord& control = UiControlTable[std::size_t(id)];
+    if (control.shortcut != kCloseKeyCommand || !Contains(kClosableUnderCapture, control.owner)) return;
+    if (IsWindowOpen(control.owner)) (void)CloseWindow(layer, control.owner);
 }
 
 // The modifier pairs the capture knows, by either key.
@@ -136,17 +194,13 @@ void SaveShortcutFile() {
     }
 }
 
-void AddCommandHandler(CommandStage stage, CommandHandler handler) {
-    if (!handler) return;
-    std::vector<CommandHandler>& handlers = Handlers()[std::size_t(stage)];
-    if (std::find(handlers.begin(), handlers.end(), handler) == handlers.end()) handlers.push_back(handler);
+void ClosePopupsNotOpenedBy(CWindowLayer* layer, std::span<const PopupOpener> popups, int command) {
+    for (const PopupOpener& popup : popups)
+        if (IsWindowOpen(popup.popup) && command != popup.opener && command != -popup.opener)
+            (void)CloseWindow(layer, popup.popup);
 }
 
-void ClearCommandHandlers() {
-    for (auto& stage : Handlers()) stage.clear();
-}
-
-int DispatchCommand(CWindowLayer* layer) {
+int DispatchCommand(CWindowLayer* layer, FamilyOfWindow familyOf) {
     if (FrontDialog == WindowShortcutEditor && CaptureShortcutKey()) return 0;
     int id = HitTestControls(layer);
     if (id == 0) return 0;
@@ -170,29 +224,24 @@ int DispatchCommand(CWindowLayer* layer) {
             const int owner = UiControlTable[std::size_t(id)].owner;
             GuideWindow = GuideWindow == owner ? 0 : owner;
         }
-        if (FrontDialog == WindowStillCapture || FrontDialog == WindowMovieCapture || FrontDialog == WindowPrint) {
-            if (std::find(kCaptureCloseButtons.begin(), kCaptureCloseButtons.end(), id) != kCaptureCloseButtons.end()) {
-                const int owner = UiControlTable[std::size_t(id)].owner;
-                if (IsWindowOpen(owner)) (void)CloseWindow(layer, owner);
-            }
-        }
-        RunStage(CommandStage::Global, layer, id);
-        if (id > 0) RunStage(CommandStage::AfterGlobal, layer, id);
+        CloseUnderCapture(layer, id);
+        RunStage(CommandStage::Global, layer, id, familyOf);
+        if (id > 0) RunStage(CommandStage::AfterGlobal, layer, id, familyOf);
     }
-    if (id != 0) RunStage(CommandStage::Panels, layer, id);
-    if (id != 0 && wheel) RunStage(CommandStage::Wheel, layer, id);
+    RunStage(CommandStage::Panels, layer, id, familyOf);
+    if (wheel) RunStage(CommandStage::Wheel, layer, id, familyOf);
     if (id != 0 && FrontDialog != 0) {
         if (wheel) {
-            // A dialog's wheel handler ends the dispatch.
-            RunStage(CommandStage::FrontDialogWheel, layer, id);
+            // A wheel turn over a dialog ends with the dialog's answer.
+            const int front = FrontDialog;
+            familyOf(front).OnWheel(layer, front, id);
             return 0;
         }
-        RunStage(CommandStage::FrontDialogClicks, layer, id);
+        RunStage(CommandStage::BeforeFrontDialog, layer, id, familyOf);
+        // The front dialog of now: the stage before may have closed one.
+        const int front = FrontDialog;
+        if (id != 0) familyOf(front).OnCommand(layer, front, id);
     }
-    if (id != 0) {
-        for (const PopupOpener& popup : kPopupOpeners)
-            if (IsWindowOpen(popup.window) && id != popup.opener && id != -popup.opener)
-                (void)CloseWindow(layer, popup.window);
-    }
+    RunStage(CommandStage::PopupsClose, layer, id, familyOf);
     return std::abs(id);
 }

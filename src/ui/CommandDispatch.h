@@ -1,37 +1,23 @@
 #pragma once
 // The command dispatcher: once a window-layer frame it takes this frame's
 // operated control from the hit test (its id is the command id; minus the
-// id for a right press) and carries the command out in fixed stages. The
-// handling every window shares lives here: the shortcut editor's key
-// capture, the guide buttons, the close buttons under a capture dialog and
-// the pop-ups that close on any other command. The windows' own commands
-// are handlers of the stages, set by the windows' command files.
-#include "ui/WindowTable.h"
-#include "ui/windows/PaletteWindows.h"
-#include "ui/windows/TrainListWindow.h"
+// id for a right press) and carries the command out. The handling every
+// window shares lives here: the shortcut editor's key capture, the guide
+// buttons and the close buttons under a capture dialog. Everything else
+// is a family's answer (ui/windows/WindowClass.h): first the families that
+// answer whatever window is in front, stage by stage; then, while a dialog
+// is in front, the families whose click may close their own front window
+// and the front dialog's family; then the families whose pop-ups close on a
+// command that did not open them. The families and their order are written
+// down once, in CommandDispatch.cpp.
+#include "ui/WindowClassTable.h"
+#include "ui/windows/WindowClass.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 class CWindowLayer;
-
-// The stages, in the order they run.
-enum class CommandStage : int {
-    Global,            // whatever window is in front, click commands
-    AfterGlobal,       // train window frames and tags, panel close buttons; clicks
-    Panels,            // panels 66-68 (clicks) and tools 81, 82
-    Wheel,             // wheel commands of the catalogue, main bar, map window, zoom panel, palette levels
-    FrontDialogClicks, // the commands of the front dialog (83 to 139)
-    FrontDialogWheel,  // a front dialog's wheel commands (the dispatch ends after them)
-};
-inline constexpr int kCommandStageCount = 6;
-
-// A stage's handler: may change the id (0 ends the dispatch quietly).
-using CommandHandler = void (*)(CWindowLayer* layer, int& id);
-// Adds a handler to a stage (null or one already there: nothing). The
-// handlers of one stage run in the order they were added.
-void AddCommandHandler(CommandStage stage, CommandHandler handler);
-void ClearCommandHandlers();
 
 // The shortcut editor's row map: {command, flag} for rows 0 to 91.
 struct ShortcutRowEntry {
@@ -46,20 +32,20 @@ extern const std::array<ShortcutRowEntry, kShortcutRowCount> ShortcutRowMap;
 // table keeps its bindings).
 void SaveShortcutFile();
 
-// The pop-up windows and their openers.
+// A pop-up and the control that opens it.
 struct PopupOpener {
-    int window;
+    int popup;
     int opener;
 };
-inline constexpr std::array<PopupOpener, 6> kPopupOpeners = {{
-    {WindowHeightLevelList, 184},
-    {WindowCutAwayList, 185},
-    {WindowTrainFormationList, TrainListCarCount},
-    {WindowTypeFormationList, CatalogueCarCount},
-    {WindowShareQuantityList, 1062},
-    {WindowLoanAmountList, 1088},
-}};
+// Closes each open pop-up of the list unless the command (a click or a
+// right press) is its opener's: the families' answer at the pop-up closing
+// stage.
+void ClosePopupsNotOpenedBy(CWindowLayer* layer, std::span<const PopupOpener> popups, int command);
+
+// The family the dispatcher asks for a window: the layer's table, unless a
+// test hands in families of its own.
+using FamilyOfWindow = CWindowClass& (*)(int window);
 
 // Carries out this frame's command; the absolute command id, 0 when there
 // was none or it was consumed.
-int DispatchCommand(CWindowLayer* layer);
+int DispatchCommand(CWindowLayer* layer, FamilyOfWindow familyOf = &WindowObject);

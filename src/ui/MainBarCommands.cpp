@@ -2,35 +2,12 @@
 
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
-#include "sim/GameClock.h"
 #include "ui/ApplyOptions.h"
-#include "ui/CaptureListCommands.h"
-#include "ui/CommandDispatch.h"
-#include "ui/ControlLayout.h"
-#include "ui/ControlTable.h"
-#include "ui/HitTest.h"
 #include "ui/MapInput.h"
-#include "ui/MenuCommands.h"
-#include "ui/WindowClassTable.h"
-#include "ui/NameFields.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
-#include "ui/ZoomSteps.h"
-#include "ui/windows/BannerWindows.h"
-#include "ui/windows/GameMenuWindow.h"
-#include "ui/windows/LevelPopups.h"
-#include "ui/windows/MainBarWindow.h"
-#include "ui/windows/MessageWindows.h"
-#include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PaletteWindowsQuestions.h"
-#include "ui/windows/SidePanelWindows.h"
-#include "ui/windows/OptionsWindow.h"
-#include "ui/windows/StationWindow.h"
-#include "ui/windows/SystemMenuWindow.h"
-#include "ui/windows/TitleWindow.h"
-#include "ui/windows/TrainListWindow.h"
-#include "ui/windows/TrainWindows.h"
 #include "world/BuildTool.h"
 #include "world/WorldGrid.h"
 
@@ -38,7 +15,6 @@
 #include <array>
 
 namespace {
-
 
 OptionRecord& HeightDisplay() { return Option(OptionId::HeightDisplay); }
 OptionRecord& CutAway() { return Option(OptionId::CutAwayView); }
@@ -94,27 +70,4 @@ bool StepWorkingLevel(CWindowLayer* layer, int e) {
     }
     if (palette) WorkingLevel = ClampWorkingLevel(WorkingLevel + e);
     return true;
-}
-
-void RegisterWindowCommands() {
-    // The bar's handlers first, then the message and notice windows', the
-    // banners' and the title's in the same global stage: their ids are apart.
-    RegisterMainBarCommands();
-    RegisterMessageWindowCommands();
-    RegisterBannerCommands();
-    RegisterTitleCommands();
-    RegisterLevelPopupCommands();
-    // The menus' handlers, ahead of the pop-ups', palettes' and window
-    // classes'.
-    RegisterGameMenuCommands();
-    RegisterSystemMenuCommands();
-    RegisterStationFamilyCommands();
-    RegisterPaletteCommands();
-    RegisterNameFieldCommands();
-    RegisterTrainWindowCommands();
-    RegisterTrainListCommands();
-    RegisterWindowClassCommands();
-    RegisterSidePanelCommands();
-    RegisterOptionsGlobalCommands();
-    RegisterCaptureListCommands();
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The commands of the banners (144, 147, 148), with the level steps the
-// main bar and the track palette share. They run in the dispatcher's stages
-// (ui/CommandDispatch.h); RegisterWindowCommands sets them there, with every
-// other family's handlers.
+// The level steps the main bar, the level pop-ups and the palettes share:
+// the working level, the height display's level and the cut-away view's
+// mode.
 #include <cstdint>
 
 class CWindowLayer;
@@ -20,7 +19,9 @@ inline constexpr int32_t kWorkingLevelHighest = 11;
 // level instead (never above 11).
 [[nodiscard]] int32_t ClampWorkingLevel(int32_t level);
 // One step of the working level or of the height display's level by e (+1
-// or -1); see the stage handlers. Returns false when the step was held off
+// or -1): while the height display is on, its level (which the working
+// level follows unless a window whose tool takes the working level is in
+// front); else the working level while such a window is in front. Returns false when the step was held off
 // by a dragged run of the track tool (the dispatch goes on to the front
 // dialog).
 bool StepWorkingLevel(CWindowLayer* layer, int e);
@@ -32,7 +33,3 @@ void StepCutAwayLevel(CWindowLayer* layer, int e);
 // The track palette is in front on its track page while a dragged run of
 // the track tool holds the working level.
 [[nodiscard]] bool TrackRunHoldsLevel();
-
-// Sets the handlers of every window family into the dispatcher's stages, in
-// their order (once; later calls change nothing).
-void RegisterWindowCommands();

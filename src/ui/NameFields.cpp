@@ -4,7 +4,6 @@
 #include "core/SingletonTable.h"
 #include "platform/os/TextCodec.h"
 #include "text/LanguageText.h"
-#include "ui/CommandDispatch.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
@@ -145,9 +144,4 @@ void NameFieldCommands(CWindowLayer*, int& id) {
 void StationNameFieldCommands(CWindowLayer*, int& id) {
     if (id == kStationNameControl && IsWindowOpen(WindowStationTool) && BeginNameEdit(id) != 0)
         TextEntryOwner = LastTextEntryWindow = WindowStationTool;
-}
-
-void RegisterNameFieldCommands() {
-    AddCommandHandler(CommandStage::Panels, &StationNameFieldCommands);
-    AddCommandHandler(CommandStage::FrontDialogClicks, &NameFieldCommands);
 }

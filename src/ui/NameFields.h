@@ -47,7 +47,7 @@ void OnNameEntryClosed(CTextEntryWnd* window, EntryCloseCode code, intptr_t cont
 [[nodiscard]] int GetActiveEntryControl();
 
 // The clicks on the three fields: 751 and 752 while window 88 is in front
-// (front-dialog stage), 587 while window 82 is open (panel stage).
+// (its family's front-dialog commands ask first), 587 while window 82 is
+// open (its family's panel-stage commands ask last).
 void NameFieldCommands(CWindowLayer* layer, int& id);
 void StationNameFieldCommands(CWindowLayer* layer, int& id);
-void RegisterNameFieldCommands();

@@ -1,6 +1,5 @@
 #include "ui/WindowClassTable.h"
 
-#include "ui/CommandDispatch.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowOpen.h"
@@ -33,6 +32,7 @@
 void CWindowClass::BeforePaint(int) {}
 void CWindowClass::OnCommand(CWindowLayer*, int, int&) {}
 void CWindowClass::OnWheel(CWindowLayer*, int, int&) {}
+void CWindowClass::OnStageCommand(CommandStage, CWindowLayer*, int&) {}
 void CWindowClass::OnOpen(CWindowLayer*, int) {}
 void CWindowClass::OnClose(CWindowLayer*, int) {}
 bool CWindowClass::OpensBehindModal(int) const { return false; }
@@ -141,19 +141,4 @@ WindowHitRules ControlHitRules(int control) {
 
 void ResetWindowClassStates() {
     for (const kv_window_class_table::FamilyEntry& f : kv_window_class_table::Families()) f.family->ResetState();
-}
-
-void WindowClassDialogCommands(CWindowLayer* layer, int& id) {
-    const int front = FrontDialog;
-    WindowObject(front).OnCommand(layer, front, id);
-}
-
-void WindowClassDialogWheel(CWindowLayer* layer, int& id) {
-    const int front = FrontDialog;
-    WindowObject(front).OnWheel(layer, front, id);
-}
-
-void RegisterWindowClassCommands() {
-    AddCommandHandler(CommandStage::FrontDialogClicks, &WindowClassDialogCommands);
-    AddCommandHandler(CommandStage::FrontDialogWheel, &WindowClassDialogWheel);
 }

@@ -16,11 +16,3 @@
 [[nodiscard]] WindowHitRules ControlHitRules(int control);
 // Every family's ResetState, each once.
 void ResetWindowClassStates();
-
-// Sets the two handlers below into the dispatcher's front-dialog stages
-// (once; in the stages' order where the window families' handlers stood).
-void RegisterWindowClassCommands();
-// The dispatcher's handlers of the front dialog's commands and wheel
-// turns: the front dialog's OnCommand and OnWheel.
-void WindowClassDialogCommands(CWindowLayer* layer, int& id);
-void WindowClassDialogWheel(CWindowLayer* layer, int& id);

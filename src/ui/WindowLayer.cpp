@@ -35,7 +35,6 @@
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
 #include "ui/ListRows.h"
-#include "ui/MainBarCommands.h"
 #include "ui/ViewAccessors.h"
 #include "ui/WindowFades.h"
 #include "ui/WindowLayerNeighbours.h"
@@ -150,7 +149,6 @@ int InitWindowLayer(CWindowLayer*) {
         ViewRotationCopy = gs->ViewRotation();
     }
     UiControlTable[kControlMapWindowZoom].y = kStartMapWindowZoom;
-    RegisterWindowCommands();
     return 1;
 }
 

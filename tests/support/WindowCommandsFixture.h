@@ -1,8 +1,8 @@
 #pragma once
-// The windows' commands on a game's window layer (PointerFixture): every
-// window's command handler registered, the game's current folder a temporary
-// one with its "data" folder, and a command dispatched as the next frame's
-// click. The handlers and the folder are put back afterwards.
+// The windows' commands on a game's window layer (PointerFixture): the game's
+// current folder a temporary one with its "data" folder, and a command
+// dispatched to every family as the next frame's click. The folder is put
+// back afterwards.
 #include "core/GamePaths.h"
 #include "support/TempFolder.h"
 #include "ui/CommandDispatch.h"
@@ -21,14 +21,11 @@ protected:
 
     void SetUp() override {
         PointerFixture::SetUp();
-        ClearCommandHandlers();
-        RegisterWindowCommands();
         std::filesystem::create_directory(tmp_.File("data"));
         SetGameCurrentFolder(tmp_.path() + "/");
     }
     void TearDown() override {
         SetGameCurrentFolder("");
-        ClearCommandHandlers();
         PointerFixture::TearDown();
     }
     // A command as a click (or, negative, a right press) of the next frame.

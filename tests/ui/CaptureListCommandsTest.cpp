@@ -7,7 +7,6 @@
 #include "ui/NewGameList.h"
 #include "sound/GameSoundFixture.h"
 #include "support/ThreadedSuites.h"
-#include "ui/CaptureListCommands.h"
 #include "ui/CommandDispatch.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
@@ -122,8 +121,6 @@ protected:
         ResetPointerState();
         GameSoundFixture::SetUp();
         Option(OptionId::PlayList).value = 1;
-        ClearCommandHandlers();
-        RegisterWindowCommands();
         std::filesystem::create_directory(tmp_.File("data"));
         SetGameCurrentFolder(tmp_.path() + "/");
         WindowTable[WindowPlaylist].open = 1;
@@ -132,7 +129,6 @@ protected:
     }
     void TearDown() override {
         SetGameCurrentFolder("");
-        ClearCommandHandlers();
         GameSoundFixture::TearDown();
         UiControlTable = InitialControlTable();
         ResetWindowTablesToInitial();

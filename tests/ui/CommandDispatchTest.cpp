@@ -1,6 +1,7 @@
 // The command dispatcher: the shortcut editor's key capture, the guide
-// buttons, the pop-ups that close on other commands, the stages' order and
-// a dialog's wheel commands.
+// buttons, the close buttons under a capture dialog, the pop-ups that close
+// on other commands, the order in which the families are asked and a
+// dialog's wheel commands.
 #include "TestSupport.h"
 #include "core/GameInfo.h"
 #include "core/GamePaths.h"
@@ -20,35 +21,45 @@
 #include "ui/PointerFixture.h"
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowLayerState.h"
+#include "ui/WindowClassTable.h"
+#include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/CompanyWindow.h"
+#include "ui/windows/FinanceWindow.h"
+#include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/MainBarWindow.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/windows/PaletteWindows.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
+#include "ui/windows/TrainListWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-std::vector<std::pair<CommandStage, int>> g_calls;
-
-template<CommandStage S>
-void Record(CWindowLayer*, int& id) {
-    g_calls.emplace_back(S, id);
-}
-
-void Consume(CWindowLayer*, int& id) { id = 0; }
+// A family that answers nothing, for the tests of the dispatcher's own
+// handling.
+class CSilentFamily final : public CWindowClass {
+public:
+    int Paint(int, int, int, int, float) override { return 1; }
+};
+CSilentFamily g_silent;
+CWindowClass& SilentFamilies(int) { return g_silent; }
 
 class CommandDispatchTest : public kvtest::PointerFixture {
 protected:
     void SetUp() override {
         PointerFixture::SetUp();
         ResetShortcutKeys();
-        ClearCommandHandlers();
-        g_calls.clear();
         // The shortcut file goes to the game's data folder, here a folder of
         // the test's own.
         std::filesystem::create_directory(tmp_.File("data"));
@@ -56,18 +67,19 @@ protected:
     }
     void TearDown() override {
         SetGameCurrentFolder("");
-        ClearCommandHandlers();
         ResetShortcutKeys();
         PointerFixture::TearDown();
     }
 
-    // One frame with the keys down now (and none before) and a click state.
-    int Frame(std::vector<int> keysDown, int x = 0, int y = 0, bool left = false, bool right = false, int wheel = 0) {
+    // One frame with the keys down now (and none before) and a click state;
+    // the families answer nothing unless others are given.
+    int Frame(std::vector<int> keysDown, int x = 0, int y = 0, bool left = false, bool right = false, int wheel = 0,
+        FamilyOfWindow familyOf = &SilentFamilies) {
         devices.previousKeys = devices.keys;
         devices.keys.fill(0);
         for (int k : keysDown) devices.keys[std::size_t(k)] = 0x80;
         SetMouse(x, y, left, right, wheel);
-        return DispatchCommand(nullptr);
+        return DispatchCommand(nullptr, familyOf);
     }
     bool ShortcutFileWritten() const {
         std::string native;
@@ -209,54 +221,246 @@ TEST_F(CommandDispatchTest, GuideButtonsShowAndHideTheirWindowsGuide) {
     EXPECT_EQ(GuideWindow, 0);
 }
 
+// Each pop-up stays open on a click or a right press on its opener and
+// closes on any other command that goes on past the front dialog (its
+// family's answer at the pop-up stage).
 TEST_F(CommandDispatchTest, PopupsCloseOnAnyCommandButTheirOpeners) {
-    const int other = WindowTable[WindowCompany].firstControl + 1;
-    Open(WindowCompany);
-    Place(other, 300, 300, 320, 320);
-    Place(184, 10, 10, 20, 20);
-    WindowTable[124].open = 1;
-    InjectCommand(184);
-    EXPECT_EQ(Frame({}), 184);
-    EXPECT_EQ(WindowTable[124].open, 1);
-    InjectCommand(-184);
-    EXPECT_EQ(Frame({}), 184);
-    EXPECT_EQ(WindowTable[124].open, 1);
-    EXPECT_EQ(Frame({}, 310, 310, true), other);
-    EXPECT_EQ(WindowTable[124].open, 0);
+    const struct {
+        int popup;
+        int opener;
+    } cases[] = {
+        {WindowHeightLevelList, MainBarHeightDisplayButton},
+        {WindowCutAwayList, MainBarCutAwayButton},
+        {WindowTrainFormationList, TrainListCarCount},
+        {WindowTypeFormationList, CatalogueCarCount},
+        {WindowShareQuantityList, FinanceQuantityField},
+        {WindowLoanAmountList, FinanceLoanAmountField},
+    };
+    const int other = CompanyFirstTab + 1;
+    for (const auto& c : cases) {
+        Open(WindowCompany);
+        WindowTable[std::size_t(c.popup)].open = 1;
+        InjectCommand(c.opener);
+        EXPECT_EQ(Frame({}, 0, 0, false, false, 0, &WindowObject), c.opener) << c.popup;
+        EXPECT_EQ(WindowTable[std::size_t(c.popup)].open, 1) << c.popup;
+        WindowTable[std::size_t(c.popup)].open = 1;
+        InjectCommand(-c.opener);
+        (void)Frame({}, 0, 0, false, false, 0, &WindowObject);
+        EXPECT_EQ(WindowTable[std::size_t(c.popup)].open, 1) << c.popup;
+        InjectCommand(other);
+        EXPECT_EQ(Frame({}, 0, 0, false, false, 0, &WindowObject), other) << c.popup;
+        EXPECT_EQ(WindowTable[std::size_t(c.popup)].open, 0) << c.popup;
+        Reset();
+        Open(WindowMainBar);
+    }
 }
 
-TEST_F(CommandDispatchTest, StagesRunInOrderAndAHandlerCanEndTheDispatch) {
-    AddCommandHandler(CommandStage::Global, &Record<CommandStage::Global>);
-    AddCommandHandler(CommandStage::AfterGlobal, &Record<CommandStage::AfterGlobal>);
-    AddCommandHandler(CommandStage::Panels, &Record<CommandStage::Panels>);
-    AddCommandHandler(CommandStage::Wheel, &Record<CommandStage::Wheel>);
-    AddCommandHandler(CommandStage::FrontDialogClicks, &Record<CommandStage::FrontDialogClicks>);
-    AddCommandHandler(CommandStage::FrontDialogWheel, &Record<CommandStage::FrontDialogWheel>);
-    InjectCommand(170);
-    EXPECT_EQ(Frame({}), 170);
-    using S = CommandStage;
-    EXPECT_EQ(g_calls, (std::vector<std::pair<S, int>>{{S::Global, 170}, {S::AfterGlobal, 170}, {S::Panels, 170}}));
-    // A right press skips the click-only stage after the global one.
-    g_calls.clear();
+// Under a capture dialog the close buttons of the main bar's dialogs (the
+// controls the close key presses) still close them; no other control does.
+TEST_F(CommandDispatchTest, TheMainBarsDialogsCloseByTheirButtonsUnderACaptureDialog) {
+    const struct {
+        int window;
+        int close;
+    } cases[] = {
+        {WindowGameMenu, GameMenuClose},
+        {WindowCompany, CompanyClose},
+        {WindowTrainList, TrainListClose},
+        {WindowBuildPalette, BuildClose},
+        {WindowStructurePalette, StructureClose},
+        {WindowFinance, FinanceClose},
+        {WindowOptions, OptionsClose},
+        {WindowSystemMenu, SystemMenuClose},
+    };
+    for (const auto& c : cases) {
+        for (int control = WindowTable[std::size_t(c.window)].firstControl;
+             control <= WindowTable[std::size_t(c.window)].lastControl; ++control) {
+            if (UiControlTable[std::size_t(control)].owner != c.window) continue;
+            Open(c.window);
+            Open(WindowPrint);
+            InjectCommand(control);
+            (void)Frame({});
+            EXPECT_EQ(WindowTable[std::size_t(c.window)].open, control == c.close ? 0 : 1) << control;
+            Reset();
+            Open(WindowMainBar);
+        }
+    }
+    // Another dialog's close button, or one behind a dialog that is no
+    // capture dialog, closes nothing here.
+    Open(WindowFileList);
+    Open(WindowMovieCapture);
+    InjectCommand(FileListClose);
+    (void)Frame({});
+    EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     Open(WindowCompany);
-    InjectCommand(-170);
-    EXPECT_EQ(Frame({}), 170);
-    EXPECT_EQ(
-        g_calls, (std::vector<std::pair<S, int>>{{S::Global, -170}, {S::Panels, -170}, {S::FrontDialogClicks, -170}}));
-    // A wheel turn over a dialog's list: its wheel handler, then 0.
-    g_calls.clear();
+    Open(WindowGameMenu);
+    InjectCommand(CompanyClose);
+    (void)Frame({});
+    EXPECT_EQ(WindowTable[WindowCompany].open, 1);
+}
+
+// A stand-in for each family: it records every question the dispatcher
+// asks it, as the real family it stands in for.
+struct Question {
+    char hook; // 's' a stage, 'c' the front dialog's command, 'w' its wheel
+    CommandStage stage;
+    const CWindowClass* family;
+    int command;
+    friend bool operator==(const Question&, const Question&) = default;
+};
+std::vector<Question> g_asked;
+
+// A question as "stage 2 of the family of window 81: 170" in a failure.
+void PrintTo(const Question& q, std::ostream* out) {
+    int window = 0;
+    while (window < kWindowCount && &WindowObject(window) != q.family) ++window;
+    if (q.hook == 's')
+        *out << "stage " << int(q.stage);
+    else
+        *out << (q.hook == 'c' ? "front command" : "front wheel");
+    *out << " of the family of window " << window << ": " << q.command;
+}
+
+class CRecordingFamily final : public CWindowClass {
+public:
+    int Paint(int, int, int, int, float) override { return 1; }
+    void OnCommand(CWindowLayer*, int, int& command) override {
+        g_asked.push_back({'c', CommandStage::Global, real, command});
+    }
+    void OnWheel(CWindowLayer*, int, int& command) override {
+        g_asked.push_back({'w', CommandStage::Global, real, command});
+    }
+    void OnStageCommand(CommandStage stage, CWindowLayer*, int& command) override {
+        g_asked.push_back({'s', stage, real, command});
+        if (stage == clearsAt) command = 0;
+        if (stage == CommandStage::BeforeFrontDialog && bringsToFront != 0) FrontDialog = bringsToFront;
+    }
+
+    void Clear() {
+        clearsAt = CommandStage(-1);
+        bringsToFront = 0;
+    }
+
+    const CWindowClass* real = nullptr;
+    CommandStage clearsAt = CommandStage(-1);
+    int bringsToFront = 0; // a window its answer before the front dialog's brings to the front
+};
+
+std::array<CRecordingFamily, kWindowCount> g_recorders;
+
+// Each window's stand-in is the one of the first window its real family
+// serves.
+CWindowClass& RecordingFamilies(int window) {
+    if (!IsWindowId(window)) return g_silent;
+    CWindowClass* real = &WindowObject(window);
+    for (int first = 0; first < kWindowCount; ++first) {
+        if (&WindowObject(first) != real) continue;
+        g_recorders[std::size_t(first)].real = real;
+        return g_recorders[std::size_t(first)];
+    }
+    return g_silent;
+}
+
+Question Stage(CommandStage stage, int family, int command) { return {'s', stage, &WindowObject(family), command}; }
+Question Front(int family, int command) { return {'c', CommandStage::Global, &WindowObject(family), command}; }
+Question Wheel(int family, int command) { return {'w', CommandStage::Global, &WindowObject(family), command}; }
+
+// The families that answer whatever window is in front, in their order at
+// each stage (each named by a window it serves).
+std::vector<Question> GlobalStage(int c) {
+    using S = CommandStage;
+    return {Stage(S::Global, WindowMainBar, c), Stage(S::Global, WindowMessage, c),
+        Stage(S::Global, WindowCashBanner, c), Stage(S::Global, WindowTitle, c),
+        Stage(S::Global, WindowBuildPalette, c), Stage(S::Global, WindowFirstTrain, c),
+        Stage(S::Global, WindowTrainList, c), Stage(S::Global, WindowPerformance, c),
+        Stage(S::Global, WindowOptions, c), Stage(S::Global, WindowPlaylist, c)};
+}
+std::vector<Question> AfterGlobalStage(int c) {
+    return {
+        Stage(CommandStage::AfterGlobal, WindowFirstTrain, c), Stage(CommandStage::AfterGlobal, WindowPerformance, c)};
+}
+std::vector<Question> PanelStage(int c) {
+    return {Stage(CommandStage::Panels, WindowStationTool, c), Stage(CommandStage::Panels, WindowPerformance, c)};
+}
+std::vector<Question> WheelStage(int c) {
+    using S = CommandStage;
+    return {Stage(S::Wheel, WindowMainBar, c), Stage(S::Wheel, WindowBuildPalette, c),
+        Stage(S::Wheel, WindowTrainList, c), Stage(S::Wheel, WindowPerformance, c)};
+}
+std::vector<Question> BeforeFrontStage(int c) {
+    using S = CommandStage;
+    return {Stage(S::BeforeFrontDialog, WindowHeightLevelList, c), Stage(S::BeforeFrontDialog, WindowGameMenu, c),
+        Stage(S::BeforeFrontDialog, WindowSystemMenu, c), Stage(S::BeforeFrontDialog, WindowTimetableDropDown, c)};
+}
+std::vector<Question> PopupStage(int c) {
+    using S = CommandStage;
+    return {Stage(S::PopupsClose, WindowMainBar, c), Stage(S::PopupsClose, WindowTrainList, c),
+        Stage(S::PopupsClose, WindowFinance, c)};
+}
+std::vector<Question> Then(std::vector<Question> a, const std::vector<Question>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(CommandDispatchTest, TheFamiliesAreAskedInTheirWrittenOrder) {
+    for (CRecordingFamily& r : g_recorders) r.Clear();
+    const int kClick = 170;
+    const struct Case {
+        const char* what;
+        int front;         // 0: no dialog in front
+        int command;       // minus for a right press
+        int bringsToFront; // what the level pop-ups' answer brings to the front
+        std::vector<Question> asked;
+    } cases[] = {
+        {"a click with no dialog", 0, kClick, 0,
+            Then(Then(Then(GlobalStage(kClick), AfterGlobalStage(kClick)), PanelStage(kClick)), PopupStage(kClick))},
+        {"a right press skips the click-only stage", WindowCompany, -kClick, 0,
+            Then(Then(Then(Then(GlobalStage(-kClick), PanelStage(-kClick)), BeforeFrontStage(-kClick)),
+                     {Front(WindowCompany, -kClick)}),
+                PopupStage(-kClick))},
+        {"a click on a dialog", WindowGameMenu, kClick, 0,
+            Then(Then(Then(Then(Then(GlobalStage(kClick), AfterGlobalStage(kClick)), PanelStage(kClick)),
+                          BeforeFrontStage(kClick)),
+                     {Front(WindowGameMenu, kClick)}),
+                PopupStage(kClick))},
+        {"the front dialog is read after the stage before it", WindowHeightLevelList, kClick, WindowFinance,
+            Then(Then(Then(Then(Then(GlobalStage(kClick), AfterGlobalStage(kClick)), PanelStage(kClick)),
+                          BeforeFrontStage(kClick)),
+                     {Front(WindowFinance, kClick)}),
+                PopupStage(kClick))},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        Open(WindowMainBar);
+        if (c.front != 0) Open(c.front);
+        FrontDialog = c.front;
+        g_asked.clear();
+        static_cast<CRecordingFamily&>(RecordingFamilies(WindowHeightLevelList)).bringsToFront = c.bringsToFront;
+        InjectCommand(c.command);
+        EXPECT_EQ(Frame({}, 0, 0, false, false, 0, &RecordingFamilies), kClick) << c.what;
+        EXPECT_EQ(g_asked, c.asked) << c.what;
+    }
+    static_cast<CRecordingFamily&>(RecordingFamilies(WindowHeightLevelList)).Clear();
+
+    // A wheel turn over a dialog's list: the panel and wheel stages, then
+    // the dialog's wheel, which ends the dispatch.
+    Reset();
+    Open(WindowMainBar);
+    g_asked.clear();
+    Open(WindowCompany);
     const int row = WindowTable[WindowCompany].firstControl + 1;
     Place(row, 100, 100, 150, 150);
-    EXPECT_EQ(Frame({}, 120, 120, false, false, 120), 0);
-    EXPECT_EQ(g_calls, (std::vector<std::pair<S, int>>{{S::Panels, row}, {S::Wheel, row}, {S::FrontDialogWheel, row}}));
-    // A handler that clears the id ends the dispatch quietly.
-    ClearCommandHandlers();
-    g_calls.clear();
-    AddCommandHandler(CommandStage::Global, &Consume);
-    AddCommandHandler(CommandStage::Panels, &Record<CommandStage::Panels>);
-    InjectCommand(170);
-    EXPECT_EQ(Frame({}), 0);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(Frame({}, 120, 120, false, false, 120, &RecordingFamilies), 0);
+    EXPECT_EQ(g_asked, Then(Then(PanelStage(row), WheelStage(row)), {Wheel(WindowCompany, row)}));
+
+    // A family that clears the command ends the dispatch quietly.
+    g_asked.clear();
+    static_cast<CRecordingFamily&>(RecordingFamilies(WindowMessage)).clearsAt = CommandStage::Global;
+    InjectCommand(kClick);
+    EXPECT_EQ(Frame({}, 0, 0, false, false, 0, &RecordingFamilies), 0);
+    EXPECT_EQ(g_asked,
+        (std::vector<Question>{
+            Stage(CommandStage::Global, WindowMainBar, kClick), Stage(CommandStage::Global, WindowMessage, kClick)}));
+    for (CRecordingFamily& r : g_recorders) r.Clear();
 }
 
 TEST(KeyNameTableTest, KindsAndNamesOfTheListedKeys) {

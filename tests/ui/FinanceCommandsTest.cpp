@@ -47,8 +47,6 @@ class FinanceCommandsTest : public kvtest::PointerFixture {
 protected:
     void SetUp() override {
         PointerFixture::SetUp();
-        ClearCommandHandlers();
-        RegisterWindowCommands();
         ResetCompanyAccounts();
         ResetPayments();
         ClearNotices();
@@ -62,7 +60,6 @@ protected:
     void TearDown() override {
         GameCalendar = saved_;
         TheFinanceWindow().choices = FinanceWindowChoices{};
-        ClearCommandHandlers();
         ResetCompanyAccounts();
         ResetPayments();
         ClearNotices();

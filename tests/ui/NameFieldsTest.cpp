@@ -8,7 +8,9 @@
 #include "platform/shell/ViewHost.h"
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
+#include "ui/CommandDispatch.h"
 #include "ui/ControlTable.h"
+#include "ui/HitTest.h"
 #include "ui/NameFields.h"
 #include "ui/TextEntrySet.h"
 #include "ui/WindowLayerState.h"
@@ -198,33 +200,45 @@ TEST_F(NameFieldsTest, ClickingTheOpenFieldDoesNothingAndAnotherStoresTheOpenOne
     EXPECT_EQ(GetActiveEntryControl(), -1);
 }
 
+// The clicks as the fields' handlers take them, and as the dispatcher hands
+// them on: the company window's commands and the station family's panel
+// stage start the entries.
 TEST_F(NameFieldsTest, AClickOpensAFieldOnlyWhileItsWindowShowsIt) {
     ResetWindowTablesToInitial();
+    ResetPointerState();
     struct Case {
         int id;
         int front;       // the dialog in front
         int stationOpen; // window 82
         int shown;       // the field shown afterwards, −1 none
     };
-    for (Case c : {Case{kCityNameControl, WindowCompany, 0, kCityNameControl},
-             {kCompanyNameControl, WindowCompany, 0, kCompanyNameControl}, {kCityNameControl, 0, 0, -1},
-             {kStationNameControl, 0, 1, kStationNameControl}, {kStationNameControl, WindowCompany, 0, -1}}) {
-        set_.Cancel(0);
-        FrontDialog = c.front;
-        WindowTable[WindowCompany].open = c.front == WindowCompany ? 1 : 0;
-        WindowTable[WindowStationTool].open = c.stationOpen;
-        TextEntryOwner = LastTextEntryWindow = 0;
-        int id = c.id;
-        NameFieldCommands(nullptr, id);
-        StationNameFieldCommands(nullptr, id);
-        EXPECT_EQ(GetActiveEntryControl(), c.shown) << c.id << " front " << c.front;
-        // The field's window owns the entry, so the shortcut keys are off
-        // while the player types; the station window's entry is the last.
-        const int owner = c.shown == -1 ? 0 : c.shown == kStationNameControl ? WindowStationTool : WindowCompany;
-        EXPECT_EQ(TextEntryOwner, owner) << c.id << " front " << c.front;
-        EXPECT_EQ(LastTextEntryWindow, owner == WindowStationTool ? WindowStationTool : 0) << c.id;
-    }
+    const Case cases[] = {{kCityNameControl, WindowCompany, 0, kCityNameControl},
+        {kCompanyNameControl, WindowCompany, 0, kCompanyNameControl}, {kCityNameControl, 0, 0, -1},
+        {kStationNameControl, 0, 1, kStationNameControl}, {kStationNameControl, WindowCompany, 0, -1}};
+    for (const bool dispatched : {false, true})
+        for (const Case& c : cases) {
+            set_.Cancel(0);
+            FrontDialog = c.front;
+            WindowTable[WindowCompany].open = c.front == WindowCompany ? 1 : 0;
+            WindowTable[WindowStationTool].open = c.stationOpen;
+            TextEntryOwner = LastTextEntryWindow = 0;
+            int id = c.id;
+            if (dispatched) {
+                InjectCommand(id);
+                (void)DispatchCommand(nullptr);
+            } else {
+                NameFieldCommands(nullptr, id);
+                StationNameFieldCommands(nullptr, id);
+            }
+            EXPECT_EQ(GetActiveEntryControl(), c.shown) << c.id << " front " << c.front << " dispatched " << dispatched;
+            // The field's window owns the entry, so the shortcut keys are off
+            // while the player types; the station window's entry is the last.
+            const int owner = c.shown == -1 ? 0 : c.shown == kStationNameControl ? WindowStationTool : WindowCompany;
+            EXPECT_EQ(TextEntryOwner, owner) << c.id << " front " << c.front;
+            EXPECT_EQ(LastTextEntryWindow, owner == WindowStationTool ? WindowStationTool : 0) << c.id;
+        }
     ResetWindowTablesToInitial();
+    ResetPointerState();
 }
 
 TEST_F(NameFieldsTest, TheFontFollowsTheLanguageAndIsMadeOncePerFace) {

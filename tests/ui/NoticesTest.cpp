@@ -196,8 +196,6 @@ TEST_F(NoticesTest, TheMessageWindowStaysOnlyOverTheFinanceWindowOrTheCatalogue)
 // texts in the message window on the next frame; in sell mode it does not.
 TEST_F(NoticesTest, AStockRowShowsThatStocksDescriptionInTheMessageWindow) {
     constexpr int kFirstStockRow = 1065, kSellMode = 1061;
-    ClearCommandHandlers();
-    RegisterWindowCommands();
     TheFinanceWindow().choices = FinanceWindowChoices{};
     SetOption(OptionId::StockDescriptions, 1);
     Open(WindowFinance);
@@ -219,7 +217,6 @@ TEST_F(NoticesTest, AStockRowShowsThatStocksDescriptionInTheMessageWindow) {
     InjectCommand(kFirstStockRow + stock + 1);
     (void)DispatchCommand(&layer);
     EXPECT_EQ(MessageQueue.slots[0].used, 0);
-    ClearCommandHandlers();
     TheFinanceWindow().choices = FinanceWindowChoices{};
 }
 

@@ -30,13 +30,10 @@ protected:
         FindAllWindowControlRanges();
         ResetWindowLayerState();
         ResetPointerState();
-        ClearCommandHandlers();
-        RegisterWindowCommands();
         Option(OptionId::AutoSaveOptions).value = 0;
         Option(OptionId::TimetablePerPlatformLine).value = 0;
     }
     void TearDown() override {
-        ClearCommandHandlers();
         ResetWindowTablesToInitial();
         ResetWindowLayerState();
         ResetPointerState();

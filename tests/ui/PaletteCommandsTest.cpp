@@ -40,8 +40,6 @@ class PaletteCommandsTest : public kvtest::PointerFixture {
 protected:
     void SetUp() override {
         PointerFixture::SetUp();
-        ClearCommandHandlers();
-        RegisterWindowCommands();
         ResetMapInputState();
         ResetPaletteState();
         ResetItemData();
@@ -56,7 +54,6 @@ protected:
         ThePaletteWindows().structureList.list = 2;
     }
     void TearDown() override {
-        ClearCommandHandlers();
         ResetMapInputState();
         ResetPaletteState();
         ResetItemData();

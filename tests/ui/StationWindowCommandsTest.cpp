@@ -30,12 +30,16 @@ protected:
         PointerState = PointerStateRecord{};
         EditorFixture::TearDown();
     }
+    // A command of the points and station windows, whatever dialog is in
+    // front (the family's panel-stage answer).
     int Command(int id) {
-        ToolWindowCommands(&layer, id);
+        TheStationWindow().OnStageCommand(CommandStage::Panels, &layer, id);
         return id;
     }
+    // A command of the front pop-up (the family's answer ahead of the
+    // front dialog's).
     int PopupCommand(int id) {
-        ToolPopupCommands(&layer, id);
+        TheStationWindow().OnStageCommand(CommandStage::BeforeFrontDialog, &layer, id);
         return id;
     }
     static std::vector<int> SelectedTrains() {

@@ -42,8 +42,6 @@ class TrainCommandsTest : public kvtest::PointerFixture {
 protected:
     void SetUp() override {
         PointerFixture::SetUp();
-        ClearCommandHandlers();
-        RegisterWindowCommands();
         ResetCompanyAccounts();
         SetAccountsWorld(nullptr);
         ClearNotices();
@@ -74,7 +72,6 @@ protected:
         VehicleListSelection = VehicleListSelectionRecord{};
         VehicleListCount = 0;
         MapTallyResults = MapTallyResultsRecord{};
-        ClearCommandHandlers();
         ResetCompanyAccounts();
         ClearNotices();
         PointerFixture::TearDown();

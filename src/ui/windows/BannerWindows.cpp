@@ -1,22 +1,18 @@
 #include "ui/windows/BannerWindows.h"
 
-#include "ui/CommandDispatch.h"
 #include "ui/windows/BannerWindowsQuestions.h"
 
-namespace {
-
 // A click on a banner's frame, left or right, asks the banner to end.
-void BannerFrameCommands(CWindowLayer*, int& id) {
+void CBannerWindows::OnStageCommand(CommandStage stage, CWindowLayer*, int& id) {
+    if (stage != CommandStage::Global) return;
     switch (id) {
     case CashBannerFrame:
     case -CashBannerFrame:
     case FinalBannerFrame:
-    case -FinalBannerFrame: TheBannerWindows().skipRequest = 1; break;
+    case -FinalBannerFrame: skipRequest = 1; break;
     default: break;
     }
 }
-
-} // namespace
 
 // The two banners open and close behind a modal dialog; the label panel
 // does not.
@@ -28,8 +24,6 @@ CBannerWindows& TheBannerWindows() {
     static CBannerWindows windows;
     return windows;
 }
-
-void RegisterBannerCommands() { AddCommandHandler(CommandStage::Global, &BannerFrameCommands); }
 
 void RequestBannerSkip() { TheBannerWindows().skipRequest = 1; }
 

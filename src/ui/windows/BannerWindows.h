@@ -6,8 +6,8 @@
 // their sequence), opens and closes behind a modal dialog and ends early on
 // a click on its full-client frame. The label panel shares their top layer
 // and their painter file. The class owns their control ids and
-// descriptors, the painters, their modal rule, the frame clicks (a
-// global-stage handler, whichever window is in front) and the skip request
+// descriptors, the painters, their modal rule, the frame clicks (at the
+// dispatcher's global stage, whichever window is in front) and the skip request
 // the clicks leave for the running banner or the title's opening.
 //
 // Main thread only.
@@ -36,6 +36,8 @@ enum BannerControl : int {
 class CBannerWindows final : public CWindowClass {
 public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
+    // A click on a banner's frame, left or right (global stage).
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     [[nodiscard]] bool OpensBehindModal(int id) const override;
     void ResetState() override;
 
@@ -117,9 +119,6 @@ inline constexpr int kStaffRollRows = 5;
 inline constexpr float kStaffPictureWidth = 512.0f;
 extern const std::array<StaffRollRow, kStaffRollRows> StaffRollRows;
 
-
-// The frame clicks, in the dispatcher's global stage.
-void RegisterBannerCommands();
 
 namespace banner_layout {
 inline constexpr int kLabelPieces = LabelPanelBottomRight - LabelPanelTop + 1;

@@ -11,6 +11,7 @@
 #include "text/LanguageText.h"
 #include "ui/ControlTable.h"
 #include "ui/MenuCommands.h"
+#include "ui/NameFields.h"
 #include "ui/TextEntrySet.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
@@ -265,6 +266,8 @@ int CCompanyWindow::Paint(int id, int x, int y, int alpha, float) {
 
 void CCompanyWindow::OnCommand(CWindowLayer* layer, int, int& command) {
     using namespace kv_company_window;
+    // The city and company name fields start their text entry first.
+    NameFieldCommands(layer, command);
     const int id = command;
     WindowRecord& w = WindowTable[WindowCompany];
     if (InRange(id, CompanyFirstTab, CompanyLastTab)) {

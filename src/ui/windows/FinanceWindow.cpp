@@ -10,6 +10,7 @@
 #include "sim/PropertyGrid.h"
 #include "sim/PropertyMarkers.h"
 #include "text/LanguageText.h"
+#include "ui/CommandDispatch.h"
 #include "ui/ControlTable.h"
 #include "ui/ListRows.h"
 #include "ui/MenuCommands.h"
@@ -22,6 +23,7 @@
 #include "world/WorldGrid.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 
@@ -225,6 +227,20 @@ void CFinanceWindow::OnCommand(CWindowLayer* layer, int id, int& command) {
             choices.bondAmount = kLoanAmounts[std::size_t(command - FinanceFirstLoanRow)];
         (void)CloseWindow(layer, WindowLoanAmountList);
     }
+}
+
+namespace kv_finance_window {
+namespace {
+// The pop-ups and the fields that open them.
+constexpr std::array<PopupOpener, 2> kFieldPopups = {{
+    {WindowShareQuantityList, FinanceQuantityField},
+    {WindowLoanAmountList, FinanceLoanAmountField},
+}};
+} // namespace
+} // namespace kv_finance_window
+
+void CFinanceWindow::OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) {
+    if (stage == CommandStage::PopupsClose) ClosePopupsNotOpenedBy(layer, kv_finance_window::kFieldPopups, command);
 }
 
 void CFinanceWindow::OnWheel(CWindowLayer*, int id, int& command) {

@@ -107,6 +107,9 @@ public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
+    // The quantity and amount pop-ups close on any command but their
+    // fields' (pop-up stage).
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     void OnOpen(CWindowLayer* layer, int id) override;
     [[nodiscard]] bool KeepsBrightBehind(int id, int behind) const override;
     [[nodiscard]] WindowHitRules HitRules() const override;

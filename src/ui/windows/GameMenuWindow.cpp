@@ -7,7 +7,6 @@
 #include "platform/shell/Window.h"
 #include "sound/GameSound.h"
 #include "ui/BackBufferCopy.h"
-#include "ui/CommandDispatch.h"
 #include "ui/GameFileCommands.h"
 #include "ui/ControlTable.h"
 #include "ui/ListRows.h"
@@ -174,16 +173,14 @@ void FileListCommand(CWindowLayer* layer, int id) {
 } // namespace
 } // namespace kv_game_menu_window
 
-void GameMenuCommands(CWindowLayer* layer, int& id) {
+void CGameMenuWindow::OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) {
     using namespace kv_game_menu_window;
-    if (id <= 0) return;
+    if (stage != CommandStage::BeforeFrontDialog || command <= 0) return;
     if (FrontDialog == WindowGameMenu)
-        MenuCommand(layer, id);
+        MenuCommand(layer, command);
     else if (FrontDialog == WindowFileList)
-        FileListCommand(layer, id);
+        FileListCommand(layer, command);
 }
-
-void RegisterGameMenuCommands() { AddCommandHandler(CommandStage::FrontDialogClicks, &GameMenuCommands); }
 
 int CGameMenuWindow::Paint(int id, int x, int y, int alpha, float) {
     if (id == WindowGameMenu)

@@ -9,11 +9,10 @@
 // their descriptors, the painters, the list's wheel and open effect,
 // the hit rules and the menu's highlighted row.
 //
-// The commands of both run from a front-dialog handler the family registers
-// at its place ahead of the pop-ups', palettes' and the other classes'
-// handlers (RegisterGameMenuCommands), not from OnCommand: a row that
-// closes the menu or the list lets the same click go on to the dialog under
-// it, as the other handlers of that stage see it.
+// The commands of both are the family's answer at the dispatcher's stage
+// before the front dialog's (after the level pop-ups'), not OnCommand: a
+// row that closes the menu or the list lets the same click go on to the
+// dialog under it, as the later answers of that stage see it.
 //
 // Main thread only.
 #include "ui/ControlLayout.h"
@@ -59,6 +58,8 @@ enum GameMenuControl : int {
 class CGameMenuWindow final : public CWindowClass {
 public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
+    // The menu's or the list's command while it is the front dialog.
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
     void OnOpen(CWindowLayer* layer, int id) override;
     [[nodiscard]] WindowHitRules HitRules() const override;
@@ -84,12 +85,6 @@ private:
 
 // The layer's game menu object.
 CGameMenuWindow& TheGameMenuWindow();
-
-// Sets the family's front-dialog handler into the dispatcher (once).
-void RegisterGameMenuCommands();
-// The handler: the game menu's or the file list's command while it is the
-// front dialog.
-void GameMenuCommands(CWindowLayer* layer, int& id);
 
 namespace game_menu_layout {
 inline constexpr int kMenuRows = GameMenuLastRow - GameMenuFirstRow + 1;

@@ -1,4 +1,5 @@
 #include "ui/windows/GuideWindow.h"
+#include "ui/windows/GuideWindowQuestions.h"
 
 #include "ui/WindowClassTable.h"
 

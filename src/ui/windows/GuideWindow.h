@@ -29,9 +29,6 @@ public:
 // The layer's guide object.
 CGuideWindow& TheGuideWindow();
 
-// True for a guide button of any family (the hit rules of its owner).
-[[nodiscard]] bool IsGuideButton(int control);
-
 // The markers: records that name their window; the overlay places them.
 inline constexpr std::array<ControlDescriptor, 1> kGuideWindowControls = {{
     {.shape = ControlShape::Owned, .id = GuideFirstMarker, .owner = WindowGuide, .count = kGuideMarkerCount},

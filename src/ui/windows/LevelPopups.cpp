@@ -2,7 +2,6 @@
 
 #include "core/OptionTable.h"
 #include "ui/ApplyOptions.h"
-#include "ui/CommandDispatch.h"
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
 #include "ui/MainBarCommands.h"
@@ -83,6 +82,12 @@ void CLevelPopups::OnCommand(CWindowLayer* layer, int id, int& command) {
     }
 }
 
+void CLevelPopups::OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) {
+    const int front = FrontDialog;
+    if (stage == CommandStage::BeforeFrontDialog && kv_level_popups::IsLevelPopup(front))
+        OnCommand(layer, front, command);
+}
+
 void CLevelPopups::OnWheel(CWindowLayer* layer, int id, int& command) {
     using kv_level_popups::WheelForward;
     if (id == WindowHeightLevelList) {
@@ -92,21 +97,6 @@ void CLevelPopups::OnWheel(CWindowLayer* layer, int id, int& command) {
         StepCutAwayLevel(layer, -WheelForward());
         command = 0;
     }
-}
-
-void LevelPopupCommands(CWindowLayer* layer, int& id) {
-    const int front = FrontDialog;
-    if (kv_level_popups::IsLevelPopup(front)) TheLevelPopups().OnCommand(layer, front, id);
-}
-
-void LevelPopupWheelCommands(CWindowLayer* layer, int& id) {
-    const int front = FrontDialog;
-    if (kv_level_popups::IsLevelPopup(front)) TheLevelPopups().OnWheel(layer, front, id);
-}
-
-void RegisterLevelPopupCommands() {
-    AddCommandHandler(CommandStage::FrontDialogClicks, &LevelPopupCommands);
-    AddCommandHandler(CommandStage::FrontDialogWheel, &LevelPopupWheelCommands);
 }
 
 CLevelPopups& TheLevelPopups() {

@@ -34,18 +34,14 @@ public:
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     // A wheel turn steps the level and ends the dispatch.
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
+    // The front pop-up's command, asked first of the stage before the front
+    // dialog's, ahead of the menus', so that a click which closes a pop-up
+    // goes on to the dialog under it.
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
 };
 
 // The layer's level pop-up object.
 CLevelPopups& TheLevelPopups();
-
-// Sets the family's front-dialog handlers (once) first in their stages,
-// ahead of the menus', so that a click which closes a pop-up goes on to the
-// dialog under it.
-void RegisterLevelPopupCommands();
-// The handlers: the front pop-up's OnCommand and OnWheel.
-void LevelPopupCommands(CWindowLayer* layer, int& id);
-void LevelPopupWheelCommands(CWindowLayer* layer, int& id);
 
 // The family's control descriptors, laid among the other pop-ups.
 inline constexpr std::array<ControlDescriptor, 2> kLevelPopUpControls = {{

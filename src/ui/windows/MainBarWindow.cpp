@@ -67,6 +67,12 @@ void ToolLevelCommand() {
     RestartTrackTool();
 }
 
+// The level pop-ups and the buttons whose right press opens them.
+constexpr std::array<PopupOpener, 2> kLevelPopupOpeners = {{
+    {WindowHeightLevelList, MainBarHeightDisplayButton},
+    {WindowCutAwayList, MainBarCutAwayButton},
+}};
+
 } // namespace
 } // namespace kv_main_bar_window
 
@@ -81,8 +87,10 @@ void PauseCommand() {
     }
 }
 
-void MainBarGlobalCommands(CWindowLayer* layer, int& id) {
-    using namespace kv_main_bar_window;
+namespace kv_main_bar_window {
+namespace {
+
+void GlobalCommand(CWindowLayer* layer, int& id) {
     if (id >= MainBarFirstRowButton && id < MainBarFirstRowButton + int(kButtonRows.size())) {
         ToggleOptionRow(layer, kButtonRows[std::size_t(id - MainBarFirstRowButton)]);
         return;
@@ -129,8 +137,7 @@ void MainBarGlobalCommands(CWindowLayer* layer, int& id) {
     }
 }
 
-void MainBarWheelCommands(CWindowLayer* layer, int& id) {
-    using namespace kv_main_bar_window;
+void WheelCommand(CWindowLayer* layer, int id) {
     switch (id) {
     case MainBarPauseClock:
     case MainBarSpeedSlider:
@@ -147,9 +154,18 @@ void MainBarWheelCommands(CWindowLayer* layer, int& id) {
     }
 }
 
-void RegisterMainBarCommands() {
-    AddCommandHandler(CommandStage::Global, &MainBarGlobalCommands);
-    AddCommandHandler(CommandStage::Wheel, &MainBarWheelCommands);
+} // namespace
+} // namespace kv_main_bar_window
+
+void CMainBarWindow::OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) {
+    using namespace kv_main_bar_window;
+    switch (stage) {
+    case CommandStage::Global: GlobalCommand(layer, command); break;
+    case CommandStage::Wheel: WheelCommand(layer, command); break;
+    // A level pop-up closes on any command but its button's.
+    case CommandStage::PopupsClose: ClosePopupsNotOpenedBy(layer, kLevelPopupOpeners, command); break;
+    default: break;
+    }
 }
 
 int CMainBarWindow::Paint(int, int x, int y, int alpha, float) {

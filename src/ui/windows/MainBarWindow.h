@@ -4,10 +4,11 @@
 // the date, clock and speed panel, and the keys that step the levels. The
 // class owns the bar's control ids and descriptors, the painter's entry, the
 // open effect (the bar's sound) and its hit rules. The bar is never the front dialog: its buttons and keys
-// answer whatever window is in front, from the global and wheel stage
-// handlers the family registers (RegisterMainBarCommands). The train tags
-// over the bar are the train windows' (ui/windows/TrainWindows.h); the two
-// level pop-ups the bar's right presses open answer in ui/MainBarCommands.cpp.
+// answer whatever window is in front, at the dispatcher's global and wheel
+// stages, and the two level pop-ups its right presses open close on any
+// other command that goes on past the front dialog. The train tags over the
+// bar are the train windows' (ui/windows/TrainWindows.h); the level pop-ups'
+// own rows are their family's (ui/windows/LevelPopups.h).
 //
 // Main thread only.
 #include "sim/GameSpeed.h"
@@ -53,6 +54,7 @@ class CMainBarWindow final : public CWindowClass {
 public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnOpen(CWindowLayer* layer, int id) override;
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     [[nodiscard]] WindowHitRules HitRules() const override;
 };
 
@@ -63,13 +65,6 @@ CMainBarWindow& TheMainBarWindow();
 // pause flag toggles unless the open windows hold the pause. Ignored while
 // a banner or the title window is open.
 void PauseCommand();
-
-// Sets the bar's global-stage and wheel-stage handlers into the dispatcher
-// (once).
-void RegisterMainBarCommands();
-// The handlers, each for its stage (tests call them through the dispatcher).
-void MainBarGlobalCommands(CWindowLayer* layer, int& id);
-void MainBarWheelCommands(CWindowLayer* layer, int& id);
 
 // The family's control descriptors, in the control table's order.
 namespace main_bar_layout {

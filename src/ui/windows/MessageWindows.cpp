@@ -5,7 +5,6 @@
 #include "core/SoundWaves.h"
 #include "sim/PlayState.h"
 #include "text/LanguageText.h"
-#include "ui/CommandDispatch.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowLayerNeighbours.h"
 #include "ui/WindowOpen.h"
@@ -204,13 +203,12 @@ CMessageWindows& TheMessageWindows() {
     return windows;
 }
 
-void MessageWindowGlobalCommands(CWindowLayer* layer, int& id) {
+void CMessageWindows::OnStageCommand(CommandStage stage, CWindowLayer* layer, int& id) {
     using namespace kv_message_windows;
+    if (stage != CommandStage::Global) return;
     if (id == MessageClose || id == -MessageBody) CloseIfOpen(layer, WindowMessage);
     if (id == NoticeClose || id == -NoticeBody) CloseIfOpen(layer, WindowNotice);
 }
-
-void RegisterMessageWindowCommands() { AddCommandHandler(CommandStage::Global, &MessageWindowGlobalCommands); }
 
 void ShowWaitingAdviserNotice(CWindowLayer* layer) { TheMessageWindows().ShowWaitingNotice(layer); }
 void ShowWaitingAdviserMessage(CWindowLayer* layer) { TheMessageWindows().ShowWaitingMessage(layer); }

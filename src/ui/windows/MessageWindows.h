@@ -67,6 +67,9 @@ class CMessageWindows final : public CWindowClass {
 public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnClose(CWindowLayer* layer, int id) override;
+    // The close buttons and a right press on the bodies of the message and
+    // notice windows, whichever window is in front (global stage).
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     [[nodiscard]] bool OpensBehindModal(int id) const override;
     [[nodiscard]] WindowHitRules HitRules() const override;
     void ResetState() override;
@@ -91,12 +94,6 @@ public:
 // The layer's object of the adviser's windows.
 CMessageWindows& TheMessageWindows();
 
-// Sets the windows' close handler into the dispatcher's global stage
-// (once): the close buttons and a right press on the bodies of the message
-// and notice windows answer whichever window is in front.
-void RegisterMessageWindowCommands();
-// The handler, for its stage (tests call it through the dispatcher).
-void MessageWindowGlobalCommands(CWindowLayer* layer, int& id);
 
 // The family's control descriptors: the message box's frame and answers
 // (laid out before the play list's), then the message window's and the

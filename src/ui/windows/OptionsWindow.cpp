@@ -152,16 +152,15 @@ void OptionRowCommand(CWindowLayer*, int row) {
     }
 }
 
-void OptionsGlobalCommands(CWindowLayer* layer, int& id) {
+void COptionsWindow::OnStageCommand(CommandStage stage, CWindowLayer* layer, int& id) {
     using namespace kv_options_window;
+    if (stage != CommandStage::Global) return;
     const int row = id - OptionsFirstRow;
     if (std::find(kGlobalRows.begin(), kGlobalRows.end(), row) == kGlobalRows.end()) return;
     if (ToggleRow(row) && row == kRowDigitGrouping)
         SetOptionLevel(row, GetOptionValue(row) == 1 ? kDigitGroupOn : kDigitGroupOff);
     ApplyAndSaveOptions(layer);
 }
-
-void RegisterOptionsGlobalCommands() { AddCommandHandler(CommandStage::Global, &OptionsGlobalCommands); }
 
 void COptionsWindow::OnCommand(CWindowLayer* layer, int id, int& command) {
     using namespace kv_options_window;

@@ -58,6 +58,9 @@ public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
+    // The five rows whose controls carry shortcut keys, switched whatever
+    // window is in front (then applied and saved): the global stage.
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     void OnClose(CWindowLayer* layer, int id) override;
     [[nodiscard]] WindowHitRules HitRules() const override;
     void ResetState() override {
@@ -110,12 +113,6 @@ std::u16string ShortcutKeyText(const KeyCombination& keys, bool& keypad);
 // The command of options-window row `row` (0 to 99; the defaults button is
 // row 100), without the apply and save that follow it.
 void OptionRowCommand(CWindowLayer* layer, int row);
-// The dispatcher's global-stage handler: the five rows whose controls carry
-// shortcut keys, switched whatever window is in front (then applied and
-// saved).
-void OptionsGlobalCommands(CWindowLayer* layer, int& id);
-// Sets the global-stage handler into the dispatcher (once).
-void RegisterOptionsGlobalCommands();
 
 // The family's control descriptors, in the control table's order: the
 // options window's (laid out after the finance window's), then the

@@ -8,7 +8,6 @@
 #include "sim/Calendar.h"
 #include "sim/ConstructionPricing.h"
 #include "transport/StationList.h"
-#include "ui/CommandDispatch.h"
 #include "ui/HitTest.h"
 #include "ui/ItemData.h"
 #include "ui/ListRows.h"
@@ -334,20 +333,13 @@ bool BuyEdgeLink(int kind) {
     return true;
 }
 
-void PaletteGlobalCommands(CWindowLayer* layer, int& id) {
-    if (id == BuildLevelUpButton || id == BuildLevelDownButton)
-        (void)StepWorkingLevel(layer, id == BuildLevelUpButton ? 1 : -1);
-}
-
-void PaletteWheelCommands(CWindowLayer* layer, int& id) {
+void CPaletteWindows::OnStageCommand(CommandStage stage, CWindowLayer* layer, int& id) {
     using namespace kv_palette_windows;
-    if (id == BuildTrackPreview || id == BuildStationPreview || InRange(id, BuildFirstLevelBox, BuildLastLevelBox))
+    if (stage == CommandStage::Global && (id == BuildLevelUpButton || id == BuildLevelDownButton))
+        (void)StepWorkingLevel(layer, id == BuildLevelUpButton ? 1 : -1);
+    if (stage == CommandStage::Wheel &&
+        (id == BuildTrackPreview || id == BuildStationPreview || InRange(id, BuildFirstLevelBox, BuildLastLevelBox)))
         (void)StepWorkingLevel(layer, WheelStep());
-}
-
-void RegisterPaletteCommands() {
-    AddCommandHandler(CommandStage::Global, &PaletteGlobalCommands);
-    AddCommandHandler(CommandStage::Wheel, &PaletteWheelCommands);
 }
 
 int CPaletteWindows::Paint(int id, int x, int y, int alpha, float) {

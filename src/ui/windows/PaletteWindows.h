@@ -139,6 +139,9 @@ public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
+    // The level step buttons, whatever window is in front (global stage),
+    // and the wheel over the previews and the level gauge (wheel stage).
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     // Opening a palette starts its tool actions at "build" (and window 90
     // the working level at its start).
     void OnOpen(CWindowLayer* layer, int id) override;
@@ -192,14 +195,6 @@ bool BuyEdgeLink(int kind);
 // The land price of a connection's band, or with post 1 its whole price
 // booked: the band across the map at the quote's chosen side and position.
 [[nodiscard]] int64_t EdgeLinkPrice(int post, int kind, int parts, int side, int positionA, int positionB);
-
-// Sets the family's handlers of the other stages (once): the level step
-// buttons, which answer whatever window is in front, and the wheel over the
-// previews and the level gauge.
-void RegisterPaletteCommands();
-// The handlers, each for its stage.
-void PaletteGlobalCommands(CWindowLayer* layer, int& id);
-void PaletteWheelCommands(CWindowLayer* layer, int& id);
 
 // The family's control descriptors, in the control table's order (after the
 // train list's).

@@ -94,6 +94,11 @@ void CPlaylistWindow::OnWheel(CWindowLayer*, int, int& command) {
     if (command >= PlaylistBody && command <= PlaylistLastControl) ScrollListByWheel(ListId::Playlist, command);
 }
 
+void CPlaylistWindow::OnStageCommand(CommandStage stage, CWindowLayer*, int& command) {
+    if (stage == CommandStage::Global && (command == PlaylistSkip || command == -PlaylistSkip))
+        SkipPlaylistTrack(command < 0);
+}
+
 void CPlaylistWindow::OnOpen(CWindowLayer*, int) { kv_playlist_window::PrepareRows(); }
 
 void CPlaylistWindow::OnClose(CWindowLayer*, int) { ClearSystemMenuSelection(); }

@@ -60,6 +60,9 @@ public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
+    // The skip command, whatever window is in front (its key is global):
+    // the global stage.
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     void OnOpen(CWindowLayer* layer, int id) override;
     void OnClose(CWindowLayer* layer, int id) override;
     [[nodiscard]] WindowHitRules HitRules() const override;

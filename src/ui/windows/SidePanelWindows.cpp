@@ -8,7 +8,6 @@
 #include "sim/CalendarMarks.h"
 #include "sim/GameClock.h"
 #include "ui/ApplyOptions.h"
-#include "ui/CommandDispatch.h"
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
 #include "ui/MapInputWorld.h"
@@ -203,8 +202,10 @@ void CalendarNextMonth() {
     TakeTodaysDay();
 }
 
-void PanelGlobalCommands(CWindowLayer*, int& id) {
-    using namespace kv_side_panels;
+namespace kv_side_panels {
+namespace {
+
+void GlobalCommand(int id) {
     if (id >= ZoomFirstScroll && id <= ZoomLastScroll) {
         const int n = ShortcutLastTest == 1 ? kPanelScrollByKey : kPanelScrollByClick;
         const ScrollDirection way = kScrollDirections[std::size_t(id - ZoomFirstScroll)];
@@ -225,10 +226,7 @@ void PanelGlobalCommands(CWindowLayer*, int& id) {
     }
 }
 
-void PanelCloseCommands(CWindowLayer* layer, int& id) { (void)kv_side_panels::ClosePanelByCommand(layer, id); }
-
-void PanelStageCommands(CWindowLayer* layer, int& id) {
-    using namespace kv_side_panels;
+void PanelStageCommand(CWindowLayer* layer, int id) {
     // A right press passes the click stage after the global one by: the
     // right clicks that close panels are taken here.
     if (id < 0 && ClosePanelByCommand(layer, id)) return;
@@ -243,8 +241,7 @@ void PanelStageCommands(CWindowLayer* layer, int& id) {
     if (id > 0 && IsWindowOpen(WindowCalendar)) CalendarCommand(layer, id);
 }
 
-void PanelWheelCommands(CWindowLayer*, int& id) {
-    using namespace kv_side_panels;
+void WheelCommand(int id) {
     switch (id) {
     case MapWindowBody: StepMapWindowScale(WheelUp()); break;
     case ZoomBody:
@@ -253,11 +250,18 @@ void PanelWheelCommands(CWindowLayer*, int& id) {
     }
 }
 
-void RegisterSidePanelCommands() {
-    AddCommandHandler(CommandStage::Global, &PanelGlobalCommands);
-    AddCommandHandler(CommandStage::AfterGlobal, &PanelCloseCommands);
-    AddCommandHandler(CommandStage::Panels, &PanelStageCommands);
-    AddCommandHandler(CommandStage::Wheel, &PanelWheelCommands);
+} // namespace
+} // namespace kv_side_panels
+
+void CSidePanelWindows::OnStageCommand(CommandStage stage, CWindowLayer* layer, int& id) {
+    using namespace kv_side_panels;
+    switch (stage) {
+    case CommandStage::Global: GlobalCommand(id); break;
+    case CommandStage::AfterGlobal: (void)ClosePanelByCommand(layer, id); break;
+    case CommandStage::Panels: PanelStageCommand(layer, id); break;
+    case CommandStage::Wheel: WheelCommand(id); break;
+    default: break;
+    }
 }
 
 int CSidePanelWindows::Paint(int id, int x, int y, int alpha, float) {

@@ -109,6 +109,12 @@ class CSidePanelWindows final : public CWindowClass {
 public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnOpen(CWindowLayer* layer, int id) override;
+    // The panels' buttons answer whatever window is in front: the map
+    // scrolls, zoom and rotation at the global stage, the close buttons at
+    // the click stage after it, the right clicks that close a panel (which
+    // that stage never sees), the compass and the calendar at the panel
+    // stage, and the wheel over the map window and the zoom pad.
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     [[nodiscard]] bool OpensBehindModal(int id) const override;
     [[nodiscard]] WindowHitRules HitRules() const override;
     void ResetState() override;
@@ -133,16 +139,6 @@ inline InspectPickRecord& InspectPick() { return TheSidePanels().inspectPick; }
 // year) or one on; the shown day becomes today's day, cut to the month.
 void CalendarPreviousMonth();
 void CalendarNextMonth();
-
-// Sets the family's handlers into the dispatcher's stages (once).
-void RegisterSidePanelCommands();
-// The handlers, each for its stage. The close buttons run after the global
-// stage; the right clicks that close a panel, which that stage never sees,
-// at the panel stage.
-void PanelGlobalCommands(CWindowLayer* layer, int& id);
-void PanelCloseCommands(CWindowLayer* layer, int& id);
-void PanelStageCommands(CWindowLayer* layer, int& id);
-void PanelWheelCommands(CWindowLayer* layer, int& id);
 
 // The family's control descriptors, in the control table's order: the
 // charts, minimap, map window, zoom pad, calendar and compass after the

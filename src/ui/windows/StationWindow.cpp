@@ -6,7 +6,7 @@
 #include "transport/PointsSchedule.h"
 #include "transport/StationList.h"
 #include "transport/TrainFleet.h"
-#include "ui/CommandDispatch.h"
+#include "ui/NameFields.h"
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
 #include "ui/ListRows.h"
@@ -183,8 +183,8 @@ void StationCommands(CWindowLayer* layer, int& id, bool wheel) {
     if (id == StationClose) {
         CloseToolWindow(layer, WindowStationTool);
     } else if (id == StationNameField) {
-        // The name field: the name fields' handler of the same stage starts
-        // its text entry (the command goes on to it).
+        // The name field: its text entry starts once the windows' commands
+        // are done (OnStageCommand).
     } else if (id >= StationFirstRow && id <= StationLastRow) {
         (void)PickTimetableRow(ScrollIndex(ListId::Timetable) + id - StationFirstRow, false);
     } else if (id >= StationFirstGridCell && id <= StationLastGridCell) {
@@ -218,17 +218,14 @@ void ToolWindows(CWindowLayer* layer, int& id) {
 } // namespace
 } // namespace kv_station_window
 
-void ToolWindowCommands(CWindowLayer* layer, int& id) { kv_station_window::ToolWindows(layer, id); }
-
-void ToolPopupCommands(CWindowLayer* layer, int& id) {
-    const int front = FrontDialog;
-    if (front == WindowTimetableDropDown || front == WindowPointsDirectionList)
-        TheStationWindow().OnCommand(layer, front, id);
-}
-
-void RegisterStationFamilyCommands() {
-    AddCommandHandler(CommandStage::Panels, &ToolWindowCommands);
-    AddCommandHandler(CommandStage::FrontDialogClicks, &ToolPopupCommands);
+void CStationWindow::OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) {
+    if (stage == CommandStage::Panels) {
+        kv_station_window::ToolWindows(layer, command);
+        if (command != 0) StationNameFieldCommands(layer, command);
+    } else if (stage == CommandStage::BeforeFrontDialog) {
+        const int front = FrontDialog;
+        if (front == WindowTimetableDropDown || front == WindowPointsDirectionList) OnCommand(layer, front, command);
+    }
 }
 
 int CStationWindow::Paint(int id, int x, int y, int alpha, float) {

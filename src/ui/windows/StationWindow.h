@@ -7,7 +7,7 @@
 // station windows are one family because they share one editor
 // (ui/TimetableEditor.h: the train rows they select, the routes they set),
 // one record of pop-up openers that the window block saves as a whole, and
-// one command handler: both answer in the dispatcher's panel stage while
+// one command answer: both answer at the dispatcher's panel stage while
 // open, whatever dialog is in front, the points window first.
 //
 // The class owns the family's controls, their descriptors, the painter's
@@ -134,9 +134,16 @@ class CStationWindow final : public CWindowClass {
 public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
     // The pop-ups' commands (126, 127): a row sets its value; any command
-    // closes the pop-up. The points and station windows' commands are the
-    // panel stage's (ToolWindowCommands below).
+    // closes the pop-up.
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
+    // The points and station windows' commands, whatever dialog is in
+    // front (panel stage): the points window's first, then the station
+    // window's and its name field's. In 81 and 82 a wheel turn that does not
+    // scroll (its pop-up is open, or the control lies outside the list) is a
+    // click on the control. And the front pop-up's command at the stage
+    // before the front dialog's, so that a click which closes a pop-up goes
+    // on to the dialog under it.
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     void OnOpen(CWindowLayer* layer, int id) override;
     [[nodiscard]] WindowHitRules HitRules() const override;
     void ResetState() override;
@@ -176,18 +183,6 @@ public:
 
 // The layer's station object.
 CStationWindow& TheStationWindow();
-
-// Sets the family's handlers into the dispatcher's stages (once): the
-// points and station windows' commands into the panel stage, and the
-// pop-ups' into the front-dialog stage ahead of the palettes' and trains'
-// handlers, so that a click which closes a pop-up goes on to the dialog
-// under it.
-void RegisterStationFamilyCommands();
-// The handlers, each for its stage. In 81 and 82 a wheel turn that does
-// not scroll (its pop-up is open, or the control lies outside the list) is
-// a click on the control.
-void ToolWindowCommands(CWindowLayer* layer, int& id);
-void ToolPopupCommands(CWindowLayer* layer, int& id);
 
 // The family's control descriptors, in the control table's order: the
 // points window's and the station window's (after the panels 74 to 80),

@@ -3,7 +3,6 @@
 #include "core/OptionTable.h"
 #include "text/LanguageText.h"
 #include "ui/ApplyOptions.h"
-#include "ui/CommandDispatch.h"
 #include "ui/ExternalPages.h"
 #include "ui/MenuCommands.h"
 #include "ui/WindowOpen.h"
@@ -81,16 +80,14 @@ void LanguageCommand(CWindowLayer* layer, int id) {
 } // namespace
 } // namespace kv_system_menu_window
 
-void SystemMenuCommands(CWindowLayer* layer, int& id) {
+void CSystemMenuWindow::OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) {
     using namespace kv_system_menu_window;
-    if (id <= 0) return;
+    if (stage != CommandStage::BeforeFrontDialog || command <= 0) return;
     if (FrontDialog == WindowSystemMenu)
-        MenuCommand(layer, id);
+        MenuCommand(layer, command);
     else if (FrontDialog == WindowLanguage)
-        LanguageCommand(layer, id);
+        LanguageCommand(layer, command);
 }
-
-void RegisterSystemMenuCommands() { AddCommandHandler(CommandStage::FrontDialogClicks, &SystemMenuCommands); }
 
 namespace kv_system_menu_window {
 // The family's guide buttons.

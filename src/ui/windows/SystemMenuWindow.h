@@ -8,11 +8,10 @@
 // owns both windows' controls, their descriptors, the painters
 // (SystemMenuWindowPaint.cpp), the hit rules and the menu's highlighted row.
 //
-// The commands of both run from a front-dialog handler the family registers
-// at its place ahead of the pop-ups', palettes' and the other classes'
-// handlers (RegisterSystemMenuCommands), not from OnCommand: a row that
-// closes the menu lets the same click go on to the dialog under it, as the
-// other handlers of that stage see it.
+// The commands of both are the family's answer at the dispatcher's stage
+// before the front dialog's (after the game menu's), not OnCommand: a row
+// that closes the menu lets the same click go on to the dialog under it, as
+// the later answers of that stage see it.
 //
 // Main thread only.
 #include "ui/ControlLayout.h"
@@ -49,6 +48,9 @@ enum SystemMenuControl : int {
 class CSystemMenuWindow final : public CWindowClass {
 public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
+    // The menu's or the language menu's command while it is the front
+    // dialog.
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     [[nodiscard]] WindowHitRules HitRules() const override;
     void ResetState() override { selection = 0; }
 
@@ -76,12 +78,6 @@ inline constexpr int kLanguageMenuRowStep = 20;
 inline constexpr std::array<std::uint8_t, 9> LanguageOffered = {1, 1, 1, 1, 1, 1, 1, 1, 1};
 // Whether the language shows in the menu.
 bool IsLanguageOffered(int language);
-
-// Sets the family's front-dialog handler into the dispatcher (once).
-void RegisterSystemMenuCommands();
-// The handler: the system menu's or the language menu's command while it is
-// the front dialog.
-void SystemMenuCommands(CWindowLayer* layer, int& id);
 
 namespace system_menu_layout {
 inline constexpr int kRowWidth = 201;

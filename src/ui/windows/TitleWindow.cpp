@@ -1,19 +1,14 @@
 #include "ui/windows/TitleWindow.h"
 
-#include "ui/CommandDispatch.h"
 #include "ui/windows/BannerWindowsQuestions.h"
 #include "ui/windows/TitleWindowQuestions.h"
 
 #include <utility>
 
-namespace {
-
 // A click on the frame, left or right, asks the opening to end.
-void TitleFrameCommands(CWindowLayer*, int& id) {
-    if (id == TitleFrame || id == -TitleFrame) RequestBannerSkip();
+void CTitleWindow::OnStageCommand(CommandStage stage, CWindowLayer*, int& id) {
+    if (stage == CommandStage::Global && (id == TitleFrame || id == -TitleFrame)) RequestBannerSkip();
 }
-
-} // namespace
 
 // The title window opens and closes behind a modal dialog.
 bool CTitleWindow::OpensBehindModal(int) const { return true; }
@@ -29,8 +24,6 @@ CTitleWindow& TheTitleWindow() {
     static CTitleWindow window;
     return window;
 }
-
-void RegisterTitleCommands() { AddCommandHandler(CommandStage::Global, &TitleFrameCommands); }
 
 int ChosenNewGameEntry() { return TheTitleWindow().chosenNewGameEntry; }
 

@@ -6,8 +6,8 @@
 // dialog) and its state: the sequence and what it starts, which the game
 // menu and the file list choose. A click on its full-client frame asks the
 // opening to end, as a click on a banner does (the banners' skip request,
-// ui/windows/BannerWindows.h): a global-stage handler the family registers
-// (RegisterTitleCommands), whichever window is in front.
+// ui/windows/BannerWindows.h), at the dispatcher's global stage, whichever
+// window is in front.
 //
 // The title window is started by the title and game menus with a
 // new game from the new-game list or a saved game, it fades the screen to
@@ -116,6 +116,8 @@ int SavedLogoAlpha(int64_t t);
 class CTitleWindow final : public CWindowClass {
 public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
+    // A click on the frame, left or right (global stage).
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     [[nodiscard]] bool OpensBehindModal(int id) const override;
     void ResetState() override;
 
@@ -131,9 +133,6 @@ public:
 
 // The layer's title object.
 CTitleWindow& TheTitleWindow();
-
-// The frame click, in the dispatcher's global stage.
-void RegisterTitleCommands();
 
 namespace title_layout {
 inline constexpr int kFirstPicture = 189;

@@ -355,21 +355,30 @@ void BuyTrainsForSelection() {
     UpdateTrainsValue();
 }
 
-// The follow button answers from any window: its key is global.
-void TrainFollowCommand(CWindowLayer*, int& id) {
-    if (id == TrainListFollow) kv_train_list_window::FollowSelectedTrain();
-}
+namespace kv_train_list_window {
+namespace {
+// The formation pop-ups and the car count buttons that open them.
+constexpr std::array<PopupOpener, 2> kFormationPopups = {{
+    {WindowTrainFormationList, TrainListCarCount},
+    {WindowTypeFormationList, CatalogueCarCount},
+}};
+} // namespace
+} // namespace kv_train_list_window
 
-void CatalogueWheelBehindList(CWindowLayer*, int& id) {
+void CTrainListWindow::OnStageCommand(CommandStage stage, CWindowLayer* layer, int& id) {
     using namespace kv_train_list_window;
-    if (FrontDialog == WindowTrainList && IsWindowOpen(WindowVehicleCatalogue) &&
-        InRange(id, CatalogueBody, CatalogueDescriptionsTick))
-        ScrollListByWheel(ListId::VehicleCatalog, id);
-}
-
-void RegisterTrainListCommands() {
-    AddCommandHandler(CommandStage::Global, &TrainFollowCommand);
-    AddCommandHandler(CommandStage::Wheel, &CatalogueWheelBehindList);
+    switch (stage) {
+    case CommandStage::Global:
+        if (id == TrainListFollow) FollowSelectedTrain();
+        break;
+    case CommandStage::Wheel:
+        if (FrontDialog == WindowTrainList && IsWindowOpen(WindowVehicleCatalogue) &&
+            InRange(id, CatalogueBody, CatalogueDescriptionsTick))
+            ScrollListByWheel(ListId::VehicleCatalog, id);
+        break;
+    case CommandStage::PopupsClose: ClosePopupsNotOpenedBy(layer, kFormationPopups, id); break;
+    default: break;
+    }
 }
 
 std::int32_t SelectedTrainsVehicle() {

@@ -100,6 +100,11 @@ public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
+    // The follow button answers from any window, its key being global
+    // (global stage); the catalogue scrolls under the wheel while the list
+    // is in front of it (wheel stage); and the formation pop-ups close on
+    // any command but their openers' (pop-up stage).
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     void OnOpen(CWindowLayer* layer, int id) override;
     [[nodiscard]] bool OpensBehindModal(int id) const override;
     [[nodiscard]] bool KeepsBrightBehind(int id, int behind) const override;
@@ -121,14 +126,6 @@ public:
 
 // The layer's train list object.
 CTrainListWindow& TheTrainListWindow();
-
-// Sets the family's handlers of the other stages into the dispatcher
-// (once): the follow button answers from any window (global stage), and
-// the catalogue scrolls under the wheel while the list is in front of it
-// (wheel stage).
-void RegisterTrainListCommands();
-void TrainFollowCommand(CWindowLayer* layer, int& id);
-void CatalogueWheelBehindList(CWindowLayer* layer, int& id);
 
 // Buys a train of the chosen catalogue vehicle for every selected free slot
 // (the catalogue's buy button).

@@ -5,7 +5,6 @@
 #include "transport/VehicleCatalog.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowLayerState.h"
-#include "ui/CommandDispatch.h"
 #include "ui/ListRows.h"
 #include "ui/MenuCommands.h"
 #include "ui/WindowOpen.h"
@@ -200,25 +199,19 @@ CTrainWindows& TheTrainWindows() {
     return windows;
 }
 
-// A right press on a frame is handled in the global stage: the stage after
+// A right press on a frame is answered at the global stage: the stage after
 // it takes left clicks only, and no global command uses these ids.
-void TrainFrameRightPress(CWindowLayer* layer, int& id) {
+void CTrainWindows::OnStageCommand(CommandStage stage, CWindowLayer* layer, int& id) {
     using namespace kv_train_windows;
-    if (InRange(-id, TrainWindowFirstFrame, TrainWindowLastFrame))
-        CloseTrainWindows(layer, -id - TrainWindowFirstFrame);
-}
-
-void TrainFrameAndTagClicks(CWindowLayer*, int& id) {
-    using namespace kv_train_windows;
-    if (InRange(id, kControlFirstTrainTag, kLastTrainTag)) {
-        SelectTrainRows(id - kControlFirstTrainTag, WindowMainBar);
-    } else if (InRange(id, TrainWindowFirstFrame, TrainWindowLastFrame)) {
-        const int slot = id - TrainWindowFirstFrame;
-        SelectTrainRows(slot, WindowFirstTrain + slot);
+    if (stage == CommandStage::Global) {
+        if (InRange(-id, TrainWindowFirstFrame, TrainWindowLastFrame))
+            CloseTrainWindows(layer, -id - TrainWindowFirstFrame);
+    } else if (stage == CommandStage::AfterGlobal) {
+        if (InRange(id, kControlFirstTrainTag, kLastTrainTag)) {
+            SelectTrainRows(id - kControlFirstTrainTag, WindowMainBar);
+        } else if (InRange(id, TrainWindowFirstFrame, TrainWindowLastFrame)) {
+            const int slot = id - TrainWindowFirstFrame;
+            SelectTrainRows(slot, WindowFirstTrain + slot);
+        }
     }
-}
-
-void RegisterTrainWindowCommands() {
-    AddCommandHandler(CommandStage::Global, &TrainFrameRightPress);
-    AddCommandHandler(CommandStage::AfterGlobal, &TrainFrameAndTagClicks);
 }

@@ -3,9 +3,8 @@
 // window id − 2), each a frame body over the train's icon panel and
 // figures. The class owns the frames, their descriptors, the painter's
 // entry and the hit rules; the commands of the frames and of the main
-// bar's train tags (which select the same rows) are handlers of the
-// dispatcher's global stages, registered here: a train window is never
-// the front dialog.
+// bar's train tags (which select the same rows) answer at the dispatcher's
+// global stages: a train window is never the front dialog.
 //
 // The windows share the train list's row selection (ui/ListRows.h), which
 // the train list family owns the drawing and commands of.
@@ -32,6 +31,10 @@ static_assert(TrainWindowFirstFrame == WindowFirstTrain + kTrainWindowControlOff
 class CTrainWindows final : public CWindowClass {
 public:
     int Paint(int id, int x, int y, int alpha, float scale) override;
+    // A right press on a frame closes its window, or every selected train's
+    // when its train is selected (global stage); a click on a frame or a
+    // tag selects its train's row (the click-only stage after it).
+    void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     [[nodiscard]] WindowHitRules HitRules() const override;
 };
 
@@ -56,14 +59,6 @@ int TrainLampOfRunState(int runState);
 // The load in per cent of the capacity; 0 when the capacity is 0 or less
 // (a car count outside the formation gives −1).
 int TrainLoadPercent(int passengers, int capacity);
-
-// Sets the frames' and tags' handlers into the dispatcher's global stages
-// (once): a right press on a frame closes its window, or every selected
-// train's when its train is selected; a click on a frame or a tag selects
-// its train's row.
-void RegisterTrainWindowCommands();
-void TrainFrameRightPress(CWindowLayer* layer, int& id);
-void TrainFrameAndTagClicks(CWindowLayer* layer, int& id);
 
 // The family's control descriptors, in the control table's order.
 namespace train_windows_layout {

@@ -16,6 +16,20 @@
 
 class CWindowLayer;
 
+// The stages at which families answer commands whatever window is in front,
+// in the order the dispatcher runs them (ui/CommandDispatch.cpp writes down
+// which families answer at each, and in what order). The front dialog's own
+// family answers between BeforeFrontDialog and PopupsClose, through
+// OnCommand or OnWheel.
+enum class CommandStage : int {
+    Global,            // clicks and right presses
+    AfterGlobal,       // clicks only
+    Panels,            // clicks, right presses and wheel turns
+    Wheel,             // wheel turns
+    BeforeFrontDialog, // clicks and right presses while a dialog is in front
+    PopupsClose,       // a command that went on past the front dialog: the pop-ups it did not open close
+};
+
 // A scroll thumb whose drag moves its list by a fixed factor: the list's
 // index is (the thumb's y − origin) × factor, clamped to 0..last, and the
 // thumb is placed again at index × step below the list's top.
@@ -123,6 +137,11 @@ public:
     virtual void OnCommand(CWindowLayer* layer, int id, int& command);
     // A wheel turn over a control of the front dialog id.
     virtual void OnWheel(CWindowLayer* layer, int id, int& command);
+    // A command at a stage where the family answers whatever window is in
+    // front (the main bar's buttons, a panel's close button): command as
+    // for OnCommand. Only the stages the dispatcher's order gives the
+    // family come here.
+    virtual void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command);
     // After window id opened (its record already says open).
     virtual void OnOpen(CWindowLayer* layer, int id);
     // While window id closes, after the layer reset its record.

@@ -9,6 +9,7 @@
 #include "ui/ControlLayout.h"
 #include "ui/ItemData.h"
 #include "ui/windows/GuideWindow.h"
+#include "ui/windows/GuideWindowQuestions.h"
 #include "ui/contents/PaletteItems.h"
 #include "world/StructureTable.h"
 
