@@ -188,6 +188,11 @@ void DrawQueue::UseTarget(Surface& target) {
     // queue is finished), so the bands may be replaced.
     batchTarget_ = &target;
     const int rows = std::max(target.Height(), 1);
+    publishPixels_ = kPublishPixels, publishPrims_ = kPublishPrims;
+    if (crew_) {
+        publishPixels_ = std::max(kPublishPixels, int64_t(target.Width()) * rows / kCrewBatchesPerTarget);
+        publishPrims_ = kCrewPublishPrims;
+    }
     bandRows_ = std::max(kMinBandRows, (rows + threads_ * kBandsPerThread - 1) / (threads_ * kBandsPerThread));
     bandCount_ = size_t((rows + bandRows_ - 1) / bandRows_);
     if (bandCount_ > bandsAllocated_) {
@@ -351,8 +356,7 @@ void DrawQueue::EndDraw() {
     // them: small draws are published a few at a time. With workers, what
     // is published is read at once on other cores, lines the recording
     // thread is still writing among it: it publishes in larger batches.
-    const int64_t batch = crew_ ? kCrewBatch : 1;
-    if (pendingPixels_ < kPublishPixels * batch && pendingPrims_ < kPublishPrims * size_t(batch)) return;
+    if (pendingPixels_ < publishPixels_ && pendingPrims_ < publishPrims_) return;
     Publish();
     if (!crew_) {
         // With no workers the recording thread draws what it recorded

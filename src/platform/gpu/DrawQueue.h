@@ -17,9 +17,9 @@
 // whose frames are shown hands bands to its workers while the caller still
 // records: after a draw the bands added to since the last publication are
 // published (once a few thousand pixels or a few dozen primitives wait;
-// with workers, a batch many times that: workers read what is published at
-// once, and small batches pull the cache lines the recording thread is
-// still writing over to their cores), and workers take any band with
+// with workers, a good part of the target's pixels: workers read what is
+// published at once, and small batches pull the cache lines the recording
+// thread is still writing over to their cores), and workers take any band with
 // published work no other thread holds, so the rasterizing of a frame
 // overlaps its recording. A band's order is its list's order, and bands
 // share no pixels, so no band waits for another. Workers are woken when
@@ -201,10 +201,12 @@ private:
     static constexpr int64_t kWakePixels = 16 * 1024;
     static constexpr size_t kWakePrims = 128;
     // A draw is published once this much is recorded and not published;
-    // with workers, this many times as much.
+    // with workers, once this share of the target's pixels (and no fewer
+    // than kPublishPixels) or this many primitives is.
     static constexpr int64_t kPublishPixels = 8 * 1024;
     static constexpr size_t kPublishPrims = 32;
-    static constexpr int64_t kCrewBatch = 16;
+    static constexpr int64_t kCrewBatchesPerTarget = 8;
+    static constexpr size_t kCrewPublishPrims = 512;
     static constexpr size_t kCacheLine = 64;
     // How long a worker that ran dry watches for another publication: a
     // frame's recording has stretches that publish nothing for a while
@@ -356,6 +358,9 @@ private:
     // The target of the bands: bands of bandRows_ rows from row 0.
     Surface* batchTarget_ = nullptr;
     int bandRows_ = 0;
+    // What a draw waits for before it is published (for the target).
+    int64_t publishPixels_ = kPublishPixels;
+    size_t publishPrims_ = kPublishPrims;
     size_t bandCount_ = 0;
     std::unique_ptr<Band[]> bands_;
     size_t bandsAllocated_ = 0;
