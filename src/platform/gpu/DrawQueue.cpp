@@ -188,6 +188,11 @@ void DrawQueue::UseTarget(Surface& target) {
     // queue is finished), so the bands may be replaced.
     batchTarget_ = &target;
     const int rows = std::max(target.Height(), 1);
+    publishPixels_ = kPublishPixels, publishPrims_ = kPublishPrims;
+    if (crew_) {
+        publishPixels_ = std::max(kPublishPixels, int64_t(target.Width()) * rows / kCrewBatchesPerTarget);
+        publishPrims_ = kCrewPublishPrims;
+    }
     bandRows_ = std::max(kMinBandRows, (rows + threads_ * kBandsPerThread - 1) / (threads_ * kBandsPerThread));
     bandCount_ = size_t((rows + bandRows_ - 1) / bandRows_);
     if (bandCount_ > bandsAllocated_) {
@@ -348,8 +353,10 @@ void DrawQueue::Publish() {
 void DrawQueue::EndDraw() {
     if (!handOff_) return;
     // Publishing takes the bands' cache lines from the workers reading
-    // them: small draws are published a few at a time.
-    if (pendingPixels_ < kPublishPixels && pendingPrims_ < kPublishPrims) return;
+    // them: small draws are published a few at a time. With workers, what
+    // is published is read at once on other cores, lines the recording
+    // thread is still writing among it: it publishes in larger batches.
+    if (pendingPixels_ < publishPixels_ && pendingPrims_ < publishPrims_) return;
     Publish();
     if (!crew_) {
         // With no workers the recording thread draws what it recorded
@@ -519,23 +526,36 @@ void DrawQueue::Help(unsigned worker) {
     if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_all();
 }
 
-void DrawQueue::Wake(int limit) {
+void DrawQueue::Wake(int limit, bool finishing) {
     if (!crew_) return;
-    // Workers a woken one is still to wake count as running.
-    const int wanted = std::min(limit, int(crew_->Count())) - running_.load(std::memory_order_acquire) -
-        chained_.load(std::memory_order_acquire);
+    const int core = recordingCore_.load(std::memory_order_relaxed);
+    if (chained_.load(std::memory_order_acquire) > 0) {
+        // The worker woken to wake the others has not run yet: its core is
+        // busy with another program, which may keep it off for
+        // milliseconds while the others sleep. Past a short while (at once
+        // when the caller waits for the bands), this thread wakes them.
+        if (!finishing && std::chrono::steady_clock::now() - chainWoken_ < kChainWait) return;
+        if (const int more = chained_.exchange(0, std::memory_order_acq_rel); more > 0) {
+            wakePixels_ = 0;
+            wakePrims_ = 0;
+            (void)WakeWorkers(more, core);
+        }
+        return;
+    }
+    const int wanted = std::min(limit, int(crew_->Count())) - running_.load(std::memory_order_acquire);
     if (wanted <= 0) return;
     wakePixels_ = 0;
     wakePrims_ = 0;
     chained_.fetch_add(wanted - 1, std::memory_order_acq_rel);
-    if (WakeWorkers(1, recordingCore_.load(std::memory_order_relaxed)) == 0)
+    chainWoken_ = std::chrono::steady_clock::now();
+    if (WakeWorkers(1, core) == 0)
         // None asleep to start the chain: none to chain to either.
         chained_.store(0, std::memory_order_release);
 }
 
 void DrawQueue::Drain() {
     Publish();
-    Wake(threads_ - 1);
+    Wake(threads_ - 1, true);
     for (;;) {
         // Workers already inside go on taking bands beside this thread; once
         // it finds none left to take, only the bands they hold remain, and

@@ -16,14 +16,19 @@
 // (SetHandOff, chosen once by the device from where its frames go). A queue
 // whose frames are shown hands bands to its workers while the caller still
 // records: after a draw the bands added to since the last publication are
-// published (once a few thousand pixels or a few dozen primitives wait), and
-// workers take any band with published work no other thread holds, so the
-// rasterizing of a frame overlaps its recording. A band's order is its
-// list's order, and bands share no pixels, so no band waits for another.
-// Workers are woken when enough has been published since they last ran dry,
-// and one that runs dry watches a short while for the next publication
-// before it sleeps; with no workers the caller runs what it publishes
-// itself, while it is still in its caches. Finishing, the caller takes
+// published (once a few thousand pixels or a few dozen primitives wait;
+// with workers, a good part of the target's pixels: workers read what is
+// published at once, and small batches pull the cache lines the recording
+// thread is still writing over to their cores), and workers take any band with
+// published work no other thread holds, so the rasterizing of a frame
+// overlaps its recording. A band's order is its list's order, and bands
+// share no pixels, so no band waits for another. Workers are woken when
+// enough has been published since they last ran dry, and one that runs dry
+// watches a while for the next publication before it sleeps. The recording
+// thread wakes one worker, which wakes the others; where that one is held
+// up (its core busy with another program), the recording thread wakes them
+// itself after a short while. With no workers the caller runs what it
+// publishes itself, while it is still in its caches. Finishing, the caller takes
 // bands beside the workers until none is left to take, then closes the
 // records and waits only for the workers inside them: one woken but not yet
 // running (its core busy with another program) finds them closed and
@@ -195,12 +200,23 @@ private:
     // set-up).
     static constexpr int64_t kWakePixels = 16 * 1024;
     static constexpr size_t kWakePrims = 128;
-    // A draw is published once this much is recorded and not published.
+    // A draw is published once this much is recorded and not published;
+    // with workers, once this share of the target's pixels (and no fewer
+    // than kPublishPixels) or this many primitives is.
     static constexpr int64_t kPublishPixels = 8 * 1024;
     static constexpr size_t kPublishPrims = 32;
+    static constexpr int64_t kCrewBatchesPerTarget = 8;
+    static constexpr size_t kCrewPublishPrims = 512;
     static constexpr size_t kCacheLine = 64;
-    // How long a worker that ran dry watches for another publication.
-    static constexpr std::chrono::microseconds kDryWatch{50};
+    // How long a worker that ran dry watches for another publication: a
+    // frame's recording has stretches that publish nothing for a while
+    // (passes that draw little), and a worker that sleeps through one is
+    // woken again only when the frame is finished, hundreds of
+    // microseconds late on a virtual machine.
+    static constexpr std::chrono::microseconds kDryWatch{300};
+    // How long the first worker woken has to start before the recording
+    // thread wakes the ones it was to wake.
+    static constexpr std::chrono::microseconds kChainWait{200};
 
     // An array the recording thread appends to while band threads read what
     // was handed on: its storage only moves when it grows, which Add allows
@@ -321,8 +337,9 @@ private:
     // worker lies elsewhere); counts them in running_. Returns how many.
     int WakeWorkers(int count, int core);
     void Publish();
-    // Wakes idle workers, at most `limit` running at once.
-    void Wake(int limit);
+    // Wakes idle workers, at most `limit` running at once; `finishing`: the
+    // caller waits for the bands now.
+    void Wake(int limit, bool finishing = false);
     // Every recorded primitive rasterized and no worker inside the records.
     void Drain();
     // No worker enters the records from here on; waits for those inside.
@@ -331,8 +348,9 @@ private:
     void Quiesce();
 
     int threads_ = 1;
-    std::unique_ptr<os::CoreWorkers> crew_; // threads_ - 1 workers
-    int recordingHelpers_ = 1;              // workers running while recording goes on
+    std::unique_ptr<os::CoreWorkers> crew_;            // threads_ - 1 workers
+    int recordingHelpers_ = 1;                         // workers running while recording goes on
+    std::chrono::steady_clock::time_point chainWoken_; // when the first of a chain was woken
     bool handOff_ = false;
     // Bands were published since the records were last let go: band threads
     // may be reading the records.
@@ -340,6 +358,9 @@ private:
     // The target of the bands: bands of bandRows_ rows from row 0.
     Surface* batchTarget_ = nullptr;
     int bandRows_ = 0;
+    // What a draw waits for before it is published (for the target).
+    int64_t publishPixels_ = kPublishPixels;
+    size_t publishPrims_ = kPublishPrims;
     size_t bandCount_ = 0;
     std::unique_ptr<Band[]> bands_;
     size_t bandsAllocated_ = 0;
