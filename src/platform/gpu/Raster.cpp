@@ -149,7 +149,17 @@ struct Read16 {
     const TexSampler& s;
     const uint8_t* Row(int32_t y) const { return s.bits + size_t(y) * s.pitch; }
     uint32_t At(const uint8_t* row, int32_t x) const { return Expand(Load16(row + size_t(x) * 2)); }
+    // Texels x .. x + count − 1 of a row widened eight at a time where AVX2 runs.
+    void Run(const uint8_t* row, int32_t x, int count, uint32_t* out) const {
+        const uint8_t* from = row + size_t(x) * 2;
+        if (s.simd == SimdLevel::Avx2 && WidenTexelsAvx2(s.format, from, count, out) == count) return;
+        for (int i = 0; i < count; ++i) out[i] = Expand(Load16(from + size_t(i) * 2));
+    }
 };
+template<class R>
+inline constexpr bool kReads16 = false;
+template<uint32_t (*Expand)(uint32_t)>
+inline constexpr bool kReads16<Read16<Expand>> = true;
 
 // Formats no game texture uses (R8G8B8, P8): decoded pixel by pixel.
 struct ReadAnyPixel {
@@ -370,10 +380,15 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
     int start = 0, i = 0;
     if (s.simd != SimdLevel::Plain && FootprintsInside(s, u, v, du, dv, n)) {
         // No texel of the run needs its address mode.
-        if constexpr (std::is_same_v<R, ReadArgb32>) {
-            const size_t pitch = s.pitch / 4;
-            if (s.simd == SimdLevel::Avx2 && s.pitch % 4 == 0 && size_t(s.height) * pitch < (size_t{1} << 31)) {
-                start = i = BilinearStepsAvx2(reinterpret_cast<const uint32_t*>(s.bits), pitch, u, v, du, dv, n, out);
+        if constexpr (std::is_same_v<R, ReadArgb32> || kReads16<R>) {
+            constexpr size_t kBytes = std::is_same_v<R, ReadArgb32> ? 4 : 2;
+            const size_t pitch = s.pitch / kBytes;
+            if (s.simd == SimdLevel::Avx2 && s.pitch % kBytes == 0 && size_t(s.height) * pitch < (size_t{1} << 31)) {
+                if constexpr (kBytes == 4)
+                    start = i =
+                        BilinearStepsAvx2(reinterpret_cast<const uint32_t*>(s.bits), pitch, u, v, du, dv, n, out);
+                else
+                    start = i = BilinearSteps16Avx2(s.format, s.bits, pitch, u, v, du, dv, n, out);
                 if (i == n) return;
                 u += du * i;
                 v += dv * i;
