@@ -353,6 +353,8 @@ struct RunPiece {
 RunPiece InsideAlong(int64_t t, int64_t dt, int32_t size, int n) {
     if (size < 2) return {};
     const int64_t start = t - kTexelHalf, end = int64_t(size - 1) * kTexelOne;
+    const int64_t last = start + dt * (n - 1);
+    if (std::min(start, last) >= 0 && std::max(start, last) < end) return RunPiece{0, n}; // the first and last inside
     int64_t from = 0, to = n;
     if (dt > 0) {
         from = CeilDiv(-start, dt), to = CeilDiv(end - start, dt);
