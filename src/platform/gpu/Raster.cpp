@@ -350,7 +350,7 @@ KV_GPU_INLINE Footprint FootprintAt(const TexSampler& s, const R& read, int64_t 
 struct RunPiece {
     int from = 0, to = 0;
 };
-RunPiece InsideAlong(int64_t t, int64_t dt, int32_t size, int n) {
+KV_GPU_INLINE RunPiece InsideAlong(int64_t t, int64_t dt, int32_t size, int n) {
     if (size < 2) return {};
     const int64_t start = t - kTexelHalf, end = int64_t(size - 1) * kTexelOne;
     const int64_t last = start + dt * (n - 1);
@@ -366,7 +366,7 @@ RunPiece InsideAlong(int64_t t, int64_t dt, int32_t size, int n) {
     from = std::clamp<int64_t>(from, 0, n);
     return RunPiece{int(from), int(std::clamp<int64_t>(to, from, n))};
 }
-RunPiece FootprintsInside(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n) {
+KV_GPU_INLINE RunPiece FootprintsInside(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n) {
     const RunPiece across = InsideAlong(u, du, s.width, n), down = InsideAlong(v, dv, s.height, n);
     const int from = std::max(across.from, down.from);
     return RunPiece{from, std::max(from, std::min(across.to, down.to))};
@@ -414,7 +414,7 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
     }
     // The samples whose footprints lie inside need no address mode; those
     // before and after them (the edges of a clamped sprite) do.
-    addressed(0, inside.from);
+    if (inside.from > 0) addressed(0, inside.from);
     const int64_t ui = u + du * inside.from, vi = v + dv * inside.from;
     const int count = inside.to - inside.from;
     uint32_t* const middle = out + inside.from;
@@ -442,7 +442,7 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
         BilinearVarying(s.simd, Footprints{t00 + done, t10 + done, t01 + done, t11 + done, fu + done, fv + done},
             count - done, middle + done);
     }
-    addressed(inside.to, n);
+    if (inside.to < n) addressed(inside.to, n);
 }
 
 template<bool Linear, class R, Addr AU>

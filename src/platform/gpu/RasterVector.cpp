@@ -360,7 +360,7 @@ struct PairsOf16 {
 // The loop of BilinearStepsAvx2 over the texel pairs `pairs` reads, rows
 // `pitch` texels apart.
 template<class Pairs>
-KV_AVX2 int BilinearStepsOf(
+KV_AVX2 inline __attribute__((always_inline)) int BilinearStepsOf(
     const Pairs& pairs, size_t pitch, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
     constexpr int64_t kHalf = int64_t{1} << (kUvBits - 1);
     const __m256i k256 = _mm256_set1_epi32(256), kFraction = _mm256_set1_epi32(0xFF);
