@@ -149,7 +149,17 @@ struct Read16 {
     const TexSampler& s;
     const uint8_t* Row(int32_t y) const { return s.bits + size_t(y) * s.pitch; }
     uint32_t At(const uint8_t* row, int32_t x) const { return Expand(Load16(row + size_t(x) * 2)); }
+    // Texels x .. x + count − 1 of a row widened eight at a time where AVX2 runs.
+    void Run(const uint8_t* row, int32_t x, int count, uint32_t* out) const {
+        const uint8_t* from = row + size_t(x) * 2;
+        if (s.simd == SimdLevel::Avx2 && WidenTexelsAvx2(s.format, from, count, out) == count) return;
+        for (int i = 0; i < count; ++i) out[i] = Expand(Load16(from + size_t(i) * 2));
+    }
 };
+template<class R>
+inline constexpr bool kReads16 = false;
+template<uint32_t (*Expand)(uint32_t)>
+inline constexpr bool kReads16<Read16<Expand>> = true;
 
 // Formats no game texture uses (R8G8B8, P8): decoded pixel by pixel.
 struct ReadAnyPixel {
@@ -331,15 +341,35 @@ KV_GPU_INLINE Footprint FootprintAt(const TexSampler& s, const R& read, int64_t 
         Texel<AU, AV>(s, read, x1, y1), Fraction8(su), Fraction8(sv)};
 }
 
-// Whether the bilinear footprints of n samples from (u, v) in steps (du,
-// dv) all lie inside the texture: those of the first and the last do, and
-// the samples between lie on the line joining them.
-bool FootprintsInside(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n) {
-    auto inside = [n](int64_t t, int64_t dt, int32_t size) {
-        const int64_t first = (t - kTexelHalf) >> kUvBits, last = (t + dt * (n - 1) - kTexelHalf) >> kUvBits;
-        return std::min(first, last) >= 0 && std::max(first, last) + 1 < size;
-    };
-    return inside(u, du, s.width) && inside(v, dv, s.height);
+// The samples i of a run t + dt·i (0 <= i < n) whose bilinear footprints
+// lie inside a texture `size` texels wide along one axis, 0 <= t − ½ + dt·i
+// < size − 1 texels: those with from <= i < to (empty when from == to).
+// The samples lie on a line, so they are one piece of the run; a sprite
+// filtered with its edges clamped has all but a pixel or two at either end
+// inside.
+struct RunPiece {
+    int from = 0, to = 0;
+};
+KV_GPU_INLINE RunPiece InsideAlong(int64_t t, int64_t dt, int32_t size, int n) {
+    if (size < 2) return {};
+    const int64_t start = t - kTexelHalf, end = int64_t(size - 1) * kTexelOne;
+    const int64_t last = start + dt * (n - 1);
+    if (std::min(start, last) >= 0 && std::max(start, last) < end) return RunPiece{0, n}; // the first and last inside
+    int64_t from = 0, to = n;
+    if (dt > 0) {
+        from = CeilDiv(-start, dt), to = CeilDiv(end - start, dt);
+    } else if (dt < 0) {
+        from = FloorDiv(start - end, -dt) + 1, to = FloorDiv(start, -dt) + 1;
+    } else if (start < 0 || start >= end) {
+        return {};
+    }
+    from = std::clamp<int64_t>(from, 0, n);
+    return RunPiece{int(from), int(std::clamp<int64_t>(to, from, n))};
+}
+KV_GPU_INLINE RunPiece FootprintsInside(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n) {
+    const RunPiece across = InsideAlong(u, du, s.width, n), down = InsideAlong(v, dv, s.height, n);
+    const int from = std::max(across.from, down.from);
+    return RunPiece{from, std::max(from, std::min(across.to, down.to))};
 }
 
 template<Addr AU, Addr AV, class R>
@@ -367,37 +397,52 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
         }
     }
     uint32_t t00[kChunk], t10[kChunk], t01[kChunk], t11[kChunk], fu[kChunk], fv[kChunk];
-    int start = 0, i = 0;
-    if (s.simd != SimdLevel::Plain && FootprintsInside(s, u, v, du, dv, n)) {
-        // No texel of the run needs its address mode.
-        if constexpr (std::is_same_v<R, ReadArgb32>) {
-            const size_t pitch = s.pitch / 4;
-            if (s.simd == SimdLevel::Avx2 && s.pitch % 4 == 0 && size_t(s.height) * pitch < (size_t{1} << 31)) {
-                start = i = BilinearStepsAvx2(reinterpret_cast<const uint32_t*>(s.bits), pitch, u, v, du, dv, n, out);
-                if (i == n) return;
-                u += du * i;
-                v += dv * i;
-            }
+    // The footprints of samples from..to − 1 through the address modes, and
+    // filtered.
+    auto addressed = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const Footprint f = FootprintAt<AU, AV>(s, read, u + du * i, v + dv * i);
+            t00[i] = f.t00, t10[i] = f.t10, t01[i] = f.t01, t11[i] = f.t11, fu[i] = f.fu, fv[i] = f.fv;
         }
-        for (; i < n; ++i) {
-            const int64_t su = u - kTexelHalf, sv = v - kTexelHalf;
+        BilinearVarying(s.simd, Footprints{t00 + from, t10 + from, t01 + from, t11 + from, fu + from, fv + from},
+            to - from, out + from);
+    };
+    const RunPiece inside = s.simd == SimdLevel::Plain ? RunPiece{} : FootprintsInside(s, u, v, du, dv, n);
+    if (inside.from == inside.to) {
+        addressed(0, n);
+        return;
+    }
+    // The samples whose footprints lie inside need no address mode; those
+    // before and after them (the edges of a clamped sprite) do.
+    if (inside.from > 0) addressed(0, inside.from);
+    const int64_t ui = u + du * inside.from, vi = v + dv * inside.from;
+    const int count = inside.to - inside.from;
+    uint32_t* const middle = out + inside.from;
+    int done = 0;
+    if constexpr (std::is_same_v<R, ReadArgb32> || kReads16<R>) {
+        constexpr size_t kBytes = std::is_same_v<R, ReadArgb32> ? 4 : 2;
+        const size_t pitch = s.pitch / kBytes;
+        if (s.simd == SimdLevel::Avx2 && s.pitch % kBytes == 0 && size_t(s.height) * pitch < (size_t{1} << 31)) {
+            if constexpr (kBytes == 4)
+                done =
+                    BilinearStepsAvx2(reinterpret_cast<const uint32_t*>(s.bits), pitch, ui, vi, du, dv, count, middle);
+            else
+                done = BilinearSteps16Avx2(s.format, s.bits, pitch, ui, vi, du, dv, count, middle);
+        }
+    }
+    if (done < count) {
+        for (int i = done; i < count; ++i) {
+            const int64_t su = ui + du * i - kTexelHalf, sv = vi + dv * i - kTexelHalf;
             const int32_t x = int32_t(su >> kUvBits), y = int32_t(sv >> kUvBits);
             const auto upper = read.Row(y), lower = read.Row(y + 1);
             t00[i] = read.At(upper, x), t10[i] = read.At(upper, x + 1);
             t01[i] = read.At(lower, x), t11[i] = read.At(lower, x + 1);
             fu[i] = Fraction8(su), fv[i] = Fraction8(sv);
-            u += du;
-            v += dv;
         }
+        BilinearVarying(s.simd, Footprints{t00 + done, t10 + done, t01 + done, t11 + done, fu + done, fv + done},
+            count - done, middle + done);
     }
-    for (; i < n; ++i) {
-        const Footprint f = FootprintAt<AU, AV>(s, read, u, v);
-        t00[i] = f.t00, t10[i] = f.t10, t01[i] = f.t01, t11[i] = f.t11, fu[i] = f.fu, fv[i] = f.fv;
-        u += du;
-        v += dv;
-    }
-    BilinearVarying(s.simd, Footprints{t00 + start, t10 + start, t01 + start, t11 + start, fu + start, fv + start},
-        n - start, out + start);
+    if (inside.to < n) addressed(inside.to, n);
 }
 
 template<bool Linear, class R, Addr AU>

@@ -50,6 +50,20 @@ void BilinearVarying(SimdLevel level, const Footprints& f, int n, uint32_t* out)
 int BilinearStepsAvx2(
     const uint32_t* texels, size_t pitch, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out);
 
+// 16-bit texels widened to A8R8G8B8 where the processor has AVX2, each as
+// ExpandA4R4G4B4, ExpandA1R5G5B5, ExpandX1R5G5B5 or ExpandR5G6B5 widens it
+// (format names which): count texels from `in` (2 bytes each, reading no
+// byte past them) into out. Returns how many it widened: count, or 0 for
+// other formats and in a build without the AVX2 forms.
+int WidenTexelsAvx2(Format format, const uint8_t* in, int count, uint32_t* out);
+
+// BilinearStepsAvx2 for 16-bit texels of one of the formats above, each
+// widened as it is read: `pitch` texels a row (2 bytes each) from `texels`.
+// Returns how many it sampled: n, or 0 for other formats and in a build
+// without the AVX2 forms.
+int BilinearSteps16Avx2(Format format, const uint8_t* texels, size_t pitch, int64_t u, int64_t v, int64_t du,
+    int64_t dv, int n, uint32_t* out);
+
 // Whether a run of up to kChunk pixels (and the few lanes a vector loop
 // steps past its end) keeps every colour channel's fixed-point value within
 // a 32-bit lane.

@@ -272,9 +272,96 @@ KV_AVX2 inline __m256i Gather4(const uint32_t* base, const int32_t* at, int k0, 
     std::memcpy(&v[3], base + at[k3], 8);
     return _mm256_setr_epi64x(v[0], v[1], v[2], v[3]);
 }
+// The pairs of 32-bit texels in the two rows of four footprints.
+struct PairsOf32 {
+    const uint32_t *upper, *lower;
+    KV_AVX2 Pairs4 operator()(const int32_t* at, int k0, int k1, int k2, int k3) const {
+        return Pairs4{Gather4(upper, at, k0, k1, k2, k3), Gather4(lower, at, k0, k1, k2, k3)};
+    }
+};
 
-KV_AVX2 int BilinearStepsAvx2(
-    const uint32_t* texels, size_t pitch, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+// 16-bit texels, one in the low half of each 32-bit lane, widened as the
+// scalar Expand functions do: shifts and masks within the lane.
+KV_AVX2 inline __m256i Mask32(__m256i v, uint32_t mask) {
+    return _mm256_and_si256(v, _mm256_set1_epi32(int32_t(mask)));
+}
+// A 5-bit channel at the bottom of each lane with its top bits repeated below it.
+KV_AVX2 inline __m256i FiveToEight8(__m256i c) {
+    return _mm256_or_si256(_mm256_slli_epi32(c, 3), _mm256_srli_epi32(c, 2));
+}
+struct WidenA4R4G4B4 {
+    KV_AVX2 __m256i operator()(__m256i v) const {
+        // Each nibble to the low half of its byte, then copied to the high half (×17).
+        const __m256i spread = _mm256_or_si256(_mm256_or_si256(Mask32(v, 0xF), _mm256_slli_epi32(Mask32(v, 0xF0), 4)),
+            _mm256_or_si256(_mm256_slli_epi32(Mask32(v, 0xF00), 8), _mm256_slli_epi32(Mask32(v, 0xF000), 12)));
+        return _mm256_or_si256(spread, _mm256_slli_epi32(spread, 4));
+    }
+};
+KV_AVX2 inline __m256i Colour555(__m256i v) {
+    const __m256i r = FiveToEight8(Mask32(_mm256_srli_epi32(v, 10), 31));
+    const __m256i g = FiveToEight8(Mask32(_mm256_srli_epi32(v, 5), 31));
+    const __m256i b = FiveToEight8(Mask32(v, 31));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
+}
+struct WidenX1R5G5B5 {
+    KV_AVX2 __m256i operator()(__m256i v) const {
+        return _mm256_or_si256(Colour555(v), _mm256_set1_epi32(int32_t(0xFF000000u)));
+    }
+};
+struct WidenA1R5G5B5 {
+    KV_AVX2 __m256i operator()(__m256i v) const {
+        // The top bit of the texel spread over the whole lane, kept in the alpha byte.
+        const __m256i alpha = Mask32(_mm256_srai_epi32(_mm256_slli_epi32(v, 16), 31), 0xFF000000u);
+        return _mm256_or_si256(Colour555(v), alpha);
+    }
+};
+struct WidenR5G6B5 {
+    KV_AVX2 __m256i operator()(__m256i v) const {
+        const __m256i r = FiveToEight8(Mask32(_mm256_srli_epi32(v, 11), 31));
+        const __m256i g6 = Mask32(_mm256_srli_epi32(v, 5), 63);
+        const __m256i g = _mm256_or_si256(_mm256_slli_epi32(g6, 2), _mm256_srli_epi32(g6, 4));
+        const __m256i b = FiveToEight8(Mask32(v, 31));
+        return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)),
+            _mm256_or_si256(b, _mm256_set1_epi32(int32_t(0xFF000000u))));
+    }
+};
+// job(widen) for the widening of the format; 0 for formats without one.
+template<class Job>
+int With16BitFormat(Format format, const Job& job) {
+    switch (format) {
+    case Format::A4R4G4B4: return job(WidenA4R4G4B4{});
+    case Format::A1R5G5B5: return job(WidenA1R5G5B5{});
+    case Format::X1R5G5B5: return job(WidenX1R5G5B5{});
+    case Format::R5G6B5: return job(WidenR5G6B5{});
+    default: return 0;
+    }
+}
+
+// The pairs of 16-bit texels in the two rows of four footprints (two texels
+// in 32 bits), each texel widened into a lane of its own: the layout of
+// PairsOf32.
+KV_AVX2 inline __m256i Gather4Of16(const uint8_t* base, const int32_t* at, int k0, int k1, int k2, int k3) {
+    uint32_t v[4];
+    std::memcpy(&v[0], base + size_t(at[k0]) * 2, 4);
+    std::memcpy(&v[1], base + size_t(at[k1]) * 2, 4);
+    std::memcpy(&v[2], base + size_t(at[k2]) * 2, 4);
+    std::memcpy(&v[3], base + size_t(at[k3]) * 2, 4);
+    return _mm256_cvtepu16_epi32(_mm_setr_epi32(int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])));
+}
+template<class Widen>
+struct PairsOf16 {
+    const uint8_t *upper, *lower;
+    Widen widen;
+    KV_AVX2 Pairs4 operator()(const int32_t* at, int k0, int k1, int k2, int k3) const {
+        return Pairs4{widen(Gather4Of16(upper, at, k0, k1, k2, k3)), widen(Gather4Of16(lower, at, k0, k1, k2, k3))};
+    }
+};
+
+// The loop of BilinearStepsAvx2 over the texel pairs `pairs` reads, rows
+// `pitch` texels apart.
+template<class Pairs>
+KV_AVX2 inline __attribute__((always_inline)) int BilinearStepsOf(
+    const Pairs& pairs, size_t pitch, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
     constexpr int64_t kHalf = int64_t{1} << (kUvBits - 1);
     const __m256i k256 = _mm256_set1_epi32(256), kFraction = _mm256_set1_epi32(0xFF);
     const __m256i pitch8 = _mm256_set1_epi32(int32_t(pitch));
@@ -283,7 +370,6 @@ KV_AVX2 int BilinearStepsAvx2(
     __m256i v0 = _mm256_setr_epi64x(sv, sv + dv, sv + 2 * dv, sv + 3 * dv);
     const __m256i du4 = _mm256_set1_epi64x(4 * du), dv4 = _mm256_set1_epi64x(4 * dv);
     const __m256i du8 = _mm256_set1_epi64x(8 * du), dv8 = _mm256_set1_epi64x(8 * dv);
-    const uint32_t* below = texels + pitch;
     const __m256i lane = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7); // the pixel in each lane (Fixed8's order)
     alignas(32) int32_t at[8];
     for (int i = 0; i < n; i += 8) {
@@ -300,15 +386,12 @@ KV_AVX2 int BilinearStepsAvx2(
         const __m256i wu = _mm256_or_si256(_mm256_sub_epi32(k256, fu), _mm256_slli_epi32(fu, 16));
         const __m256i wv0 = _mm256_sub_epi32(k256, fv);
         // Pixels 0 | 2, 1 | 3, 4 | 6 and 5 | 7 of the lanes' order.
-        const Pairs4 first{Gather4(texels, at, 0, 1, 4, 5), Gather4(below, at, 0, 1, 4, 5)};
-        const __m256i a =
-            Rows4(first, Spread<0>(wu), Spread<1>(wu), Spread<0>(wv0), Spread<1>(wv0), Spread<0>(fv), Spread<1>(fv));
+        const __m256i a = Rows4(pairs(at, 0, 1, 4, 5), Spread<0>(wu), Spread<1>(wu), Spread<0>(wv0), Spread<1>(wv0),
+            Spread<0>(fv), Spread<1>(fv));
         __m256i b = _mm256_setzero_si256();
-        if (n - i > 4) { // short runs (minified sprites) often fill half a group
-            const Pairs4 second{Gather4(texels, at, 2, 3, 6, 7), Gather4(below, at, 2, 3, 6, 7)};
-            b = Rows4(
-                second, Spread<2>(wu), Spread<3>(wu), Spread<2>(wv0), Spread<3>(wv0), Spread<2>(fv), Spread<3>(fv));
-        }
+        if (n - i > 4) // short runs (minified sprites) often fill half a group
+            b = Rows4(pairs(at, 2, 3, 6, 7), Spread<2>(wu), Spread<3>(wu), Spread<2>(wv0), Spread<3>(wv0),
+                Spread<2>(fv), Spread<3>(fv));
         // Bytes of pixels 0, 1, 4, 5 | 2, 3, 6, 7: put back in order.
         const __m256i r = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
         if (n - i >= 8)
@@ -317,6 +400,51 @@ KV_AVX2 int BilinearStepsAvx2(
             StoreFirst(out + i, r, n - i);
     }
     return n;
+}
+
+KV_AVX2 int BilinearStepsAvx2(
+    const uint32_t* texels, size_t pitch, int64_t u, int64_t v, int64_t du, int64_t dv, int n, uint32_t* out) {
+    return BilinearStepsOf(PairsOf32{texels, texels + pitch}, pitch, u, v, du, dv, n, out);
+}
+
+struct Steps16Job {
+    const uint8_t* texels;
+    size_t pitch;
+    int64_t u, v, du, dv;
+    int n;
+    uint32_t* out;
+    template<class Widen>
+    KV_AVX2 int operator()(Widen widen) const {
+        const PairsOf16<Widen> pairs{texels, texels + pitch * 2, widen};
+        return BilinearStepsOf(pairs, pitch, u, v, du, dv, n, out);
+    }
+};
+int BilinearSteps16Avx2(Format format, const uint8_t* texels, size_t pitch, int64_t u, int64_t v, int64_t du,
+    int64_t dv, int n, uint32_t* out) {
+    return With16BitFormat(format, Steps16Job{texels, pitch, u, v, du, dv, n, out});
+}
+
+struct WidenJob {
+    const uint8_t* in;
+    int count;
+    uint32_t* out;
+    template<class Widen>
+    KV_AVX2 int operator()(Widen widen) const {
+        int i = 0;
+        for (; i + 8 <= count; i += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                widen(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(i) * 2)))));
+        if (i < count) { // the last few through a copy, reading nothing past them
+            uint16_t rest[8] = {};
+            std::memcpy(rest, in + size_t(i) * 2, size_t(count - i) * 2);
+            StoreFirst(out + i, widen(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rest)))),
+                count - i);
+        }
+        return count;
+    }
+};
+int WidenTexelsAvx2(Format format, const uint8_t* in, int count, uint32_t* out) {
+    return With16BitFormat(format, WidenJob{in, count, out});
 }
 
 // A run's colours combined with its texels as `use` says, eight pixels at a
@@ -439,6 +567,10 @@ KV_AVX2 int BlendSrcAlphaAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_
 #undef KV_AVX2
 #else
 int BilinearStepsAvx2(const uint32_t*, size_t, int64_t, int64_t, int64_t, int64_t, int, uint32_t*) { return 0; }
+int BilinearSteps16Avx2(Format, const uint8_t*, size_t, int64_t, int64_t, int64_t, int64_t, int, uint32_t*) {
+    return 0;
+}
+int WidenTexelsAvx2(Format, const uint8_t*, int, uint32_t*) { return 0; }
 int GouraudAvx2(const SpanAttrs&, const uint32_t*, TexelUse, int, uint32_t*) { return 0; }
 int FlatAvx2(uint32_t, const uint32_t*, TexelUse, int, uint32_t*) { return 0; }
 int CopyOrAvx2(const uint32_t*, uint32_t*, int, uint32_t) { return 0; }

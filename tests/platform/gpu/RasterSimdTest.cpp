@@ -3,12 +3,16 @@
 // triangles drawn with each give the same pixels over a table of states.
 #include "RasterTestSupport.h"
 
+#include "platform/gpu/BlockDecode.h"
+#include "platform/gpu/RasterKernels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +152,111 @@ TEST(RasterSimdTest, TexelFetchMatchesThePlainLoopsForEveryFormatFilterAndAddres
                     }
                 }
         }
+}
+
+// A texture drawn across the whole target: texel (u0, v0) at pixel (0, 0),
+// stepping (dux, dvx) texels a pixel along a row and (duy, dvy) a row.
+struct Stride {
+    const char* name;
+    double u0, v0, dux, dvx, duy, dvy;
+};
+SimdShape Strided(const Stride& s) {
+    const uint32_t white = 0xFFFFFFFFu;
+    auto at = [&s, white](double x, double y) {
+        return SimdCorner{x, y, s.u0 + s.dux * x + s.duy * y, s.v0 + s.dvx * x + s.dvy * y, white};
+    };
+    const double w = kSimdTargetW, h = kSimdTargetH;
+    return SimdShape{s.name, {at(0, 0), at(w, 0), at(0, h), at(0, h), at(w, 0), at(w, h)}};
+}
+
+// The same texels as 32-bit words: each 16-bit texel widened, then filtered
+// by the 32-bit loops.
+std::unique_ptr<Surface> Widened(const Surface& tex) {
+    auto wide = std::make_unique<Surface>(SurfaceDesc{Format::A8R8G8B8, 0, Pool::Managed, tex.Width(), tex.Height()});
+    const std::vector<uint32_t> texels = tex.DecodePixels();
+    for (int32_t y = 0; y < tex.Height(); ++y)
+        std::memcpy(wide->Data() + size_t(y) * wide->Pitch(), texels.data() + size_t(y) * size_t(tex.Width()),
+            size_t(tex.Width()) * 4);
+    return wide;
+}
+
+// 16-bit textures read by the vector loops, which widen their texels in
+// registers (a row of them for a sprite drawn upright, the footprint of
+// each pixel otherwise): the pixels of the plain loops and of the same
+// texels stored as 32-bit words, for every 16-bit format and both filters,
+// at the strides sprites, minified sprites and turned ground are drawn with.
+TEST(RasterSimdTest, SixteenBitTexelsMatchThePlainLoopsAtEveryStride) {
+    if (VectorLevels().empty()) GTEST_SKIP() << "no vector instruction set on this processor";
+    const Stride strides[] = {
+        {"a texel per pixel, pixel centres on texel corners", 0, 0, 1, 0, 0, 1},
+        {"a texel per pixel, pixel centres on texel centres", 0.5, 0.5, 1, 0, 0, 1},
+        {"a texel per pixel at an odd fraction", 3.3, 1.7, 1, 0, 0, 1},
+        {"two texels per pixel on texel corners", 0, 0, 2, 0, 0, 2},
+        {"three texels per pixel on texel centres", 0.5, 0.5, 3, 0, 0, 3},
+        {"half a texel per pixel", 1.2, 0.9, 0.5, 0, 0, 0.5},
+        {"an odd fraction per pixel", 0.1, 2.3, 1.37, 0, 0, 0.81},
+        {"mirrored along u", 62.5, 3.2, -1.5, 0, 0, 1.25},
+        {"turned", 20.3, 1.7, 0.8, 0.6, -0.6, 0.8},
+        {"turned and minified", 60.1, 2.2, 1.9, 0.7, -0.7, 1.9},
+        {"across the left and top edges", -6.4, -3.1, 1, 0, 0, 1},
+        {"across the right and bottom edges, minified", 100.2, 40.5, 2.5, 0.1, 0, 1.5},
+    };
+    const Format formats[] = {Format::A4R4G4B4, Format::A1R5G5B5, Format::X1R5G5B5, Format::R5G6B5};
+    const uint32_t filters[] = {kTexfPoint, kTexfLinear};
+    const uint32_t modes[] = {kTaddressClamp, kTaddressWrap};
+    uint32_t seed = 31;
+    for (Format format : formats) {
+        const auto tex = RandomTexture(format, 128, 64, NextRandom(seed));
+        const auto wide = Widened(*tex);
+        for (uint32_t filter : filters)
+            for (uint32_t mode : modes) {
+                States st;
+                st.ss[kSampMagFilter] = st.ss[kSampMinFilter] = filter;
+                st.ss[kSampAddressU] = st.ss[kSampAddressV] = mode;
+                for (const Stride& stride : strides) {
+                    SCOPED_TRACE(::testing::Message() << "format " << uint32_t(format) << " filter " << filter
+                                                      << " address " << mode << ": " << stride.name);
+                    const SimdShape shape = Strided(stride);
+                    ExpectSameAsPlain(st, *tex, shape, kSimdFullClip);
+                    EXPECT_EQ(Draw(st, *tex, shape, kSimdFullClip, BestSimdLevel()),
+                        Draw(st, *wide, shape, kSimdFullClip, BestSimdLevel()))
+                        << "against the texels stored as 32-bit words";
+                }
+            }
+    }
+}
+
+// The widening of a run of 16-bit texels in registers: every texel value
+// of every 16-bit format as the scalar widening gives it, over every run
+// length a vector holds, and nothing written past the run.
+TEST(RasterSimdTest, SixteenBitTexelsWidenAsTheScalarFormsForEveryValue) {
+    if (BestSimdLevel() != SimdLevel::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    struct Widening {
+        Format format;
+        uint32_t (*expand)(uint32_t);
+    };
+    const Widening widenings[] = {{Format::A4R4G4B4, &ExpandA4R4G4B4}, {Format::A1R5G5B5, &ExpandA1R5G5B5},
+        {Format::X1R5G5B5, &ExpandX1R5G5B5}, {Format::R5G6B5, &ExpandR5G6B5}};
+    std::vector<uint16_t> all(65536);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = uint16_t(i);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(all.data());
+    constexpr uint32_t kUntouched = 0xDEADBEEFu;
+    for (const Widening& w : widenings) {
+        SCOPED_TRACE(::testing::Message() << "format " << uint32_t(w.format));
+        std::vector<uint32_t> got(all.size() + 1, kUntouched);
+        ASSERT_EQ(WidenTexelsAvx2(w.format, bytes, int(all.size()), got.data()), int(all.size()));
+        for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(got[i], w.expand(uint32_t(i))) << "texel " << std::hex << i;
+        EXPECT_EQ(got.back(), kUntouched);
+        for (int n = 1; n <= 17; ++n) {
+            std::vector<uint32_t> run(size_t(n) + 1, kUntouched);
+            const size_t from = 0x8F3Cu - size_t(n);
+            ASSERT_EQ(WidenTexelsAvx2(w.format, bytes + from * 2, n, run.data()), n);
+            for (int i = 0; i < n; ++i) EXPECT_EQ(run[size_t(i)], w.expand(uint32_t(from) + uint32_t(i))) << n;
+            EXPECT_EQ(run.back(), kUntouched) << n;
+        }
+    }
+    uint32_t out[4] = {};
+    EXPECT_EQ(WidenTexelsAvx2(Format::A8R8G8B8, bytes, 4, out), 0) << "not a 16-bit format";
 }
 
 // A surface drawn onto itself, a texel per pixel, shifted a pixel either way
