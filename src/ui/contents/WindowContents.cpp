@@ -6,7 +6,7 @@
 #include "ui/WindowClassTable.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
-#include "ui/contents/MainBar.h"
+#include "ui/windows/MainBarWindowQuestions.h"
 #include "ui/contents/ValueFormats.h"
 
 #include <algorithm>

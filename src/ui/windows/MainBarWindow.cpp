@@ -15,7 +15,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
-#include "ui/contents/MainBar.h"
+#include "ui/windows/MainBarWindowQuestions.h"
 #include "ui/windows/MainBarWindowPaint.h"
 #include "ui/windows/TrainListWindow.h"
 

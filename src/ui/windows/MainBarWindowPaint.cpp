@@ -14,15 +14,28 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/Easing.h"
-#include "ui/contents/MainBar.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/MainBarWindow.h"
+#include "ui/windows/MainBarWindowQuestions.h"
 
 #include <algorithm>
 
+const std::array<int32_t, kStripRows> StripRowShown = {1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1};
+MainBarLayoutRecord MainBarLayout;
+
+void ResetMainBarLayout() {
+    MainBarLayout.normalWidth = kStripResetWidth;
+    MainBarLayout.wideWidth = kStripResetWidth;
+    for (std::size_t i = 0; i < MainBarLayout.easedX.size(); ++i)
+        MainBarLayout.easedX[i] = kStripResetWidth * float(i + 1);
+}
+
+int MainBarRowHeight() { return UiControlTable[std::size_t(MainBarGuide)].height; }
+
 namespace kv_main_bar_paint {
+
 namespace {
 
 constexpr int kToggleCount = 6;

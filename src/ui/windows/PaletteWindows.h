@@ -18,6 +18,7 @@
 //
 // Main thread only.
 #include "sim/Notices.h"
+#include "ui/ListRows.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/PaletteItems.h"
@@ -367,6 +368,12 @@ constexpr std::array<ControlDescriptor, kStructureControlCount> BuildStructureCo
     return d;
 }
 } // namespace palette_layout
+
+// The scroll bars of the family's lists.
+inline constexpr ListScrollBar kPaletteListBars[] = {
+    {ListId::BuildPalette, WindowBuildPalette, BuildThumb, kListThumbBase, kListPixelStep},
+    {ListId::StructurePalette, WindowStructurePalette, StructureThumb, kListThumbBase, kListPixelStep},
+};
 
 inline constexpr std::array<ControlDescriptor, palette_layout::kBuildControlCount> kBuildPaletteControls =
     palette_layout::BuildBuildControls();

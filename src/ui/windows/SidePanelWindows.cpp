@@ -294,6 +294,13 @@ bool CSidePanelWindows::OpensBehindModal(int id) const {
 namespace kv_side_panels {
 // The family's guide buttons.
 constexpr std::array<int, 4> kGuideButtons = {MinimapHelp, MapWindowHelp, ZoomHelp, CalendarHelp};
+// The two chart panels' bodies make a dragged group; the minimap's parts
+// and the map window's body raise the minimap's picture and view box.
+constexpr WindowGroup kWindowGroups[] = {{{ChartABody, ChartBBody}, {ChartABody, ChartBBody}, true},
+    {{MinimapBody, MinimapTitleStrip}, {MinimapBody, MinimapViewBox}, false},
+    {{MapWindowBody, MapWindowBody}, {MinimapBody, MinimapViewBox}, false}};
+// The map window's grip places its panel's help and close buttons.
+constexpr PanelGrip kPanelGrips[] = {{MapWindowGrip, MapWindowHelp, MapWindowClose}};
 } // namespace kv_side_panels
 
 WindowHitRules CSidePanelWindows::HitRules() const {
@@ -305,10 +312,14 @@ WindowHitRules CSidePanelWindows::HitRules() const {
         .resizeGrips = kResizeGrips,
         .moveAtOnce = kMoveAtOnce,
         .heldUnderModal = kHeldUnderModal,
-        .guideButtons = kGuideButtons};
+        .guideButtons = kGuideButtons,
+        .windowGroups = kWindowGroups,
+        .panelGrips = kPanelGrips};
 }
 
 void CSidePanelWindows::ResetState() { inspectPick = InspectPickRecord{}; }
+
+InspectPickRecord& InspectPick() { return TheSidePanels().inspectPick; }
 
 bool CSidePanelWindows::IsSound(const InspectPickRecord& s) { return IsInspectPickInRange(s) != 0; }
 

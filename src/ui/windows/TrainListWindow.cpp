@@ -291,6 +291,8 @@ bool CTrainListWindow::KeepsBrightBehind(int id, int behind) const {
 namespace kv_train_list_window {
 // The family's guide buttons.
 constexpr std::array<int, 2> kGuideButtons = {TrainListHelp, CatalogueHelp};
+// The new-train button opens the catalogue.
+constexpr DialogLauncher kLaunchers[] = {{WindowVehicleCatalogue, TrainListNewTrain}};
 } // namespace kv_train_list_window
 
 WindowHitRules CTrainListWindow::HitRules() const {
@@ -300,6 +302,7 @@ WindowHitRules CTrainListWindow::HitRules() const {
         .thumbs = {},
         .resizeGrips = kResizeGrips,
         .raisedTogether = kRaisedTogether,
+        .launchers = kLaunchers,
         .scrollThumbs = kScrollThumbs,
         .guideButtons = kGuideButtons};
 }

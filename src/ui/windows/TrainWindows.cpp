@@ -190,9 +190,15 @@ int CTrainWindows::Paint(int id, int x, int y, int alpha, float) {
     return 1;
 }
 
+namespace kv_train_windows {
+// The train windows' frames make one dragged group.
+constexpr WindowGroup kFrameGroup[] = {
+    {{TrainWindowFirstFrame, TrainWindowLastFrame}, {TrainWindowFirstFrame, TrainWindowLastFrame}, true}};
+} // namespace kv_train_windows
+
 WindowHitRules CTrainWindows::HitRules() const {
     using namespace kv_train_windows;
-    return {kRaisesOwner, {}, {}};
+    return {.raisesOwner = kRaisesOwner, .moveFrames = {}, .thumbs = {}, .windowGroups = kFrameGroup};
 }
 
 CTrainWindows& TheTrainWindows() {

@@ -55,6 +55,24 @@ struct ModalHold {
     int front;
 };
 
+// Controls whose windows make a group while window groups are on: pressing
+// a member raises the open owners of the raised controls, last to first,
+// before the member's own; a dragged group moves its first member's window
+// (the members are then drop targets of dragged train rows too).
+struct WindowGroup {
+    ControlRange members;
+    ControlRange raised;
+    bool dragged;
+};
+
+// A panel's resize grip whose help and close buttons sit at the panel's
+// right edge (as a panel's do, not as a dialog's).
+struct PanelGrip {
+    int grip;
+    int help;
+    int close;
+};
+
 // What the hit test asks of a family's controls.
 struct WindowHitRules {
     // Frame controls that raise their window when pressed behind the front
@@ -100,6 +118,10 @@ struct WindowHitRules {
     // The guide buttons ("?"): pressed, each shows its window's guide, or
     // hides it again.
     std::span<const int> guideButtons{};
+    // The family's window groups.
+    std::span<const WindowGroup> windowGroups{};
+    // Resize grips of panels.
+    std::span<const PanelGrip> panelGrips{};
 };
 
 class CWindowClass {
