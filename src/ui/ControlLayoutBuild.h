@@ -63,7 +63,14 @@ constexpr std::uint8_t ButtonImage(int width) {
 }
 
 struct Layout {
-    UiControlArray table{};
+    UiControlArray table;
+
+    // Every record set to its defaults one by one: GCC, once it has
+    // evaluated the table's brace initialiser at compile time, reuses it at
+    // run time with the records' default members zeroed (label 0, not −1).
+    constexpr Layout() : table() {
+        for (UiControlRecord& c : table) c = UiControlRecord{};
+    }
 
     constexpr UiControlRecord& At(int id, int owner) {
         UiControlRecord& c = table[std::size_t(id)];
