@@ -74,6 +74,36 @@ WindowHitRules CDefaultWindow::HitRules() const {
 
 CDefaultWindow g_defaultWindow;
 
+// The layer's window families, one object each, held together: made at
+// once (in the order of the table's lines) the first time any family is
+// reached, and reset together with the layer.
+struct WindowFamilies {
+    CCompanyWindow company;
+    CFinanceWindow finance;
+    COptionsWindow options;
+    CCaptureWindow capture;
+    CPlaylistWindow playlist;
+    CStationWindow station;
+    CTrainWindows trainWindows;
+    CTrainListWindow trainList;
+    CSidePanelWindows sidePanels;
+    CPaletteWindows palettes;
+    CLevelPopups levelPopups;
+    CMainBarWindow mainBar;
+    CGameMenuWindow gameMenu;
+    CSystemMenuWindow systemMenu;
+    CTitleWindow title;
+    CScreenWindow screen;
+    CGuideWindow guide;
+    CBannerWindows banners;
+    CMessageWindows messages;
+};
+
+WindowFamilies& Families() {
+    static WindowFamilies families;
+    return families;
+}
+
 // The object of a family, reached through its accessor.
 template<auto Accessor>
 CWindowClass& FamilyObject() {
@@ -213,6 +243,26 @@ ObjectArray& Objects() {
 
 } // namespace
 } // namespace kv_window_class_table
+
+CCompanyWindow& TheCompanyWindow() { return kv_window_class_table::Families().company; }
+CFinanceWindow& TheFinanceWindow() { return kv_window_class_table::Families().finance; }
+COptionsWindow& TheOptionsWindow() { return kv_window_class_table::Families().options; }
+CCaptureWindow& TheCaptureWindow() { return kv_window_class_table::Families().capture; }
+CPlaylistWindow& ThePlaylistWindow() { return kv_window_class_table::Families().playlist; }
+CStationWindow& TheStationWindow() { return kv_window_class_table::Families().station; }
+CTrainWindows& TheTrainWindows() { return kv_window_class_table::Families().trainWindows; }
+CTrainListWindow& TheTrainListWindow() { return kv_window_class_table::Families().trainList; }
+CSidePanelWindows& TheSidePanels() { return kv_window_class_table::Families().sidePanels; }
+CPaletteWindows& ThePaletteWindows() { return kv_window_class_table::Families().palettes; }
+CLevelPopups& TheLevelPopups() { return kv_window_class_table::Families().levelPopups; }
+CMainBarWindow& TheMainBarWindow() { return kv_window_class_table::Families().mainBar; }
+CGameMenuWindow& TheGameMenuWindow() { return kv_window_class_table::Families().gameMenu; }
+CSystemMenuWindow& TheSystemMenuWindow() { return kv_window_class_table::Families().systemMenu; }
+CTitleWindow& TheTitleWindow() { return kv_window_class_table::Families().title; }
+CScreenWindow& TheScreenWindow() { return kv_window_class_table::Families().screen; }
+CGuideWindow& TheGuideWindow() { return kv_window_class_table::Families().guide; }
+CBannerWindows& TheBannerWindows() { return kv_window_class_table::Families().banners; }
+CMessageWindows& TheMessageWindows() { return kv_window_class_table::Families().messages; }
 
 CWindowClass& WindowObject(int id) {
     return IsWindowId(id) ? *kv_window_class_table::Objects()[std::size_t(id)] : kv_window_class_table::g_defaultWindow;

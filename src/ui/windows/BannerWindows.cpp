@@ -24,11 +24,6 @@ bool CBannerWindows::OpensBehindModal(int id) const { return id != WindowLabelPa
 
 void CBannerWindows::ResetState() { skipRequest = 0; }
 
-CBannerWindows& TheBannerWindows() {
-    static CBannerWindows windows;
-    return windows;
-}
-
 void RegisterBannerCommands() { AddCommandHandler(CommandStage::Global, &BannerFrameCommands); }
 
 void RequestBannerSkip() { TheBannerWindows().skipRequest = 1; }

@@ -108,8 +108,3 @@ void RegisterLevelPopupCommands() {
     AddCommandHandler(CommandStage::FrontDialogClicks, &LevelPopupCommands);
     AddCommandHandler(CommandStage::FrontDialogWheel, &LevelPopupWheelCommands);
 }
-
-CLevelPopups& TheLevelPopups() {
-    static CLevelPopups popups;
-    return popups;
-}

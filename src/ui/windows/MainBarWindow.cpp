@@ -177,8 +177,3 @@ WindowHitRules CMainBarWindow::HitRules() const {
         .heldUnderModal = kHeldUnderModal,
         .guideButtons = kGuideButtons};
 }
-
-CMainBarWindow& TheMainBarWindow() {
-    static CMainBarWindow window;
-    return window;
-}

@@ -199,11 +199,6 @@ void CMessageWindows::DismissNoticeAfter(CWindowLayer* layer, int command) {
         CloseWindow(layer, WindowNotice);
 }
 
-CMessageWindows& TheMessageWindows() {
-    static CMessageWindows windows;
-    return windows;
-}
-
 void MessageWindowGlobalCommands(CWindowLayer* layer, int& id) {
     using namespace kv_message_windows;
     if (id == MessageClose || id == -MessageBody) CloseIfOpen(layer, WindowMessage);

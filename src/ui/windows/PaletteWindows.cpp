@@ -268,10 +268,8 @@ void StructurePaletteCommand(CWindowLayer* layer, int id) {
         LinkPageCommand(id);
 }
 
-
 } // namespace
 } // namespace kv_palette_windows
-
 
 void RestartTrackTool() {
     CWorldGrid* grid = SingletonTable.worldGrid;
@@ -350,6 +348,13 @@ void RegisterPaletteCommands() {
     AddCommandHandler(CommandStage::Wheel, &PaletteWheelCommands);
 }
 
+void CPaletteWindows::BeforePaint(int id) {
+    if (id == WindowBuildPalette)
+        PrepareConstructionPalette();
+    else
+        PrepareStructurePalette();
+}
+
 int CPaletteWindows::Paint(int id, int x, int y, int alpha, float) {
     if (id == WindowBuildPalette)
         DrawConstructionPalette(x, y, alpha);
@@ -421,11 +426,6 @@ bool CPaletteWindows::IsSound(const PaletteStoredState& s) {
     if (list.list < 0 || list.list >= kStructurePaletteTabs) return false;
     return std::all_of(list.selectedEntry.begin(), list.selectedEntry.end(),
         [](std::int32_t e) { return e >= 0 && e < kStructurePaletteEntries; });
-}
-
-CPaletteWindows& ThePaletteWindows() {
-    static CPaletteWindows windows;
-    return windows;
 }
 
 std::int32_t PaletteTrackAction() { return ThePaletteWindows().trackAction; }

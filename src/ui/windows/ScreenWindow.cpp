@@ -82,8 +82,3 @@ int CScreenWindow::Paint(int, int, int, int alpha, float) {
     DrawModeFrame();
     return 1;
 }
-
-CScreenWindow& TheScreenWindow() {
-    static CScreenWindow window;
-    return window;
-}

@@ -322,8 +322,3 @@ void CSidePanelWindows::ResetState() { inspectPick = InspectPickRecord{}; }
 InspectPickRecord& InspectPick() { return TheSidePanels().inspectPick; }
 
 bool CSidePanelWindows::IsSound(const InspectPickRecord& s) { return IsInspectPickInRange(s) != 0; }
-
-CSidePanelWindows& TheSidePanels() {
-    static CSidePanelWindows panels;
-    return panels;
-}

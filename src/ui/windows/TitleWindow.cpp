@@ -25,11 +25,6 @@ void CTitleWindow::ResetState() {
     dialogMode = 0;
 }
 
-CTitleWindow& TheTitleWindow() {
-    static CTitleWindow window;
-    return window;
-}
-
 void RegisterTitleCommands() { AddCommandHandler(CommandStage::Global, &TitleFrameCommands); }
 
 int ChosenNewGameEntry() { return TheTitleWindow().chosenNewGameEntry; }

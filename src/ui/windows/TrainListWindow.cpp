@@ -324,11 +324,6 @@ void CTrainListWindow::StepSortOrder(int step) {
     RefreshCatalogueList();
 }
 
-CTrainListWindow& TheTrainListWindow() {
-    static CTrainListWindow window;
-    return window;
-}
-
 void BuyTrainsForSelection() {
     using namespace kv_train_list_window;
     CTrainFleet* fleet = SingletonTable.trainFleet;

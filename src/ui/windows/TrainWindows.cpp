@@ -71,7 +71,6 @@ constexpr int kLampRunning = 2;
 constexpr int kLampStopping = 1;
 constexpr int kLampOff = 0;
 
-
 const CTrainFleet* Fleet() { return SingletonTable.trainFleet; }
 
 bool SlotUsed(int slot) {
@@ -199,11 +198,6 @@ constexpr WindowGroup kFrameGroup[] = {
 WindowHitRules CTrainWindows::HitRules() const {
     using namespace kv_train_windows;
     return {.raisesOwner = kRaisesOwner, .moveFrames = {}, .thumbs = {}, .windowGroups = kFrameGroup};
-}
-
-CTrainWindows& TheTrainWindows() {
-    static CTrainWindows windows;
-    return windows;
 }
 
 // A right press on a frame is handled in the global stage: the stage after

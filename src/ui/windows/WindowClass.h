@@ -3,8 +3,9 @@
 // windows that share controls and state), each in its own file in this
 // folder. A family owns its control ids, its control descriptors, its
 // painter, its commands, its open and close effects, its hit rules and its
-// state. The layer keeps one object per family, made once, and a fixed
-// array of 149 pointers indexed by window id (ui/WindowClassTable.h):
+// state. The layer holds one object per family, the 19 together in one set
+// made at once (ui/WindowClassTable.cpp), and a fixed array of 149
+// pointers indexed by window id (ui/WindowClassTable.h):
 // opening, painting, dispatching and hit testing call through it, and
 // nothing is allocated per frame.
 //
