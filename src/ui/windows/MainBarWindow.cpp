@@ -152,6 +152,8 @@ void RegisterMainBarCommands() {
     AddCommandHandler(CommandStage::Wheel, &MainBarWheelCommands);
 }
 
+void CMainBarWindow::BeforePaint(int) { PrepareMainBar(); }
+
 int CMainBarWindow::Paint(int, int x, int y, int alpha, float) {
     DrawMainBar(x, y, alpha);
     return 1;

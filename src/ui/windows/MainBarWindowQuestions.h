@@ -29,6 +29,9 @@ struct MainBarLayoutRecord {
     int32_t normalTarget = 0;
     int32_t wideTarget = 0;
     int32_t shownCount = 0;
+    // The first button's x as the bar was last drawn, before this frame
+    // eased it.
+    int32_t drawnFirstX = 0;
 };
 extern MainBarLayoutRecord MainBarLayout;
 
