@@ -260,6 +260,8 @@ void RegisterSidePanelCommands() {
     AddCommandHandler(CommandStage::Wheel, &PanelWheelCommands);
 }
 
+void CSidePanelWindows::BeforePaint(int id) { PrepareSidePanel(id); }
+
 int CSidePanelWindows::Paint(int id, int x, int y, int alpha, float) {
     using namespace kv_side_panels;
     for (const PanelPainter& p : kPainters)

@@ -108,6 +108,7 @@ inline constexpr int kPanelScrollByClick = 64;
 
 class CSidePanelWindows final : public CWindowClass {
 public:
+    void BeforePaint(int id) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnOpen(CWindowLayer* layer, int id) override;
     [[nodiscard]] bool OpensBehindModal(int id) const override;
