@@ -47,6 +47,8 @@ enum class ControlShape : std::uint8_t {
     GlobalKey,    // a control that only answers its shortcut wherever its window is, at (x, y), width × height
     Owned,        // `count` records that name only their owner; their painter sets them up
     BareDialog,   // body, close and a title whose text its painter writes (no help, no tabs); width × height
+    EditorPanel,  // a panel with help, 24 rows, a header, 7 cells, 24 hit areas and `count` buttons, placed
+                  // by the painter; width × height
 };
 struct ControlDescriptor {
     ControlShape shape{};
@@ -73,11 +75,15 @@ inline constexpr int kCommandHelp = 12;
 // The shortcut command of the close key, which closes a dialog and ends a
 // full-client window's run.
 inline constexpr int kCloseKeyCommand = 14;
+// The shortcut commands of an editor's copy and paste keys.
+inline constexpr int kCommandCopy = 60;
+inline constexpr int kCommandPaste = 61;
 
 // The icon over an icon button (and the pictures laid at its size).
 inline constexpr int kControlIconSize = 16;
 
-// The compiled-in initial table.
+// The compiled-in initial table, laid out by the layer's class table from
+// every family's descriptor lists (ui/ControlLayoutBuild.h).
 const UiControlArray& InitialControlTable();
 // The same table built at run time (the benchmark measures the build).
 UiControlArray BuildInitialControlTable();

@@ -16,13 +16,11 @@
 #include "ui/ListRows.h"
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowClassTable.h"
+#include "ui/windows/SidePanelWindowsQuestions.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
-#include "ui/windows/SidePanelWindows.h"
-#include "ui/windows/TrainListWindow.h"
-#include "ui/windows/TrainWindows.h"
 #include "world/WorldGrid.h"
 
 #include <algorithm>
@@ -71,8 +69,22 @@ bool IsWindowPart(int c) {
     return false;
 }
 bool IsWindowPartAtOnce(int c) { return InSpan(ControlHitRules(c).moveAtOnce, c); }
+// The group whose members hold control c, or none.
+const WindowGroup* GroupOf(int c) {
+    for (const WindowGroup& group : ControlHitRules(c).windowGroups)
+        if (Between(c, group.members.first, group.members.last)) return &group;
+    return nullptr;
+}
 // The train windows' frames and the chart panels' bodies.
-bool IsWindowGroup(int c) { return Between(c, TrainWindowFirstFrame, ChartBBody); }
+bool IsWindowGroup(int c) {
+    const WindowGroup* group = GroupOf(c);
+    return group != nullptr && group->dragged;
+}
+const PanelGrip* PanelGripOf(int c) {
+    for (const PanelGrip& grip : ControlHitRules(c).panelGrips)
+        if (grip.grip == c) return &grip;
+    return nullptr;
+}
 // The grip's aspect rule, or none for a grip that sizes its window freely.
 const AspectGrip* AspectGripOf(int c) {
     for (const AspectGrip& grip : ControlHitRules(c).aspectGrips)
@@ -80,7 +92,9 @@ const AspectGrip* AspectGripOf(int c) {
     return nullptr;
 }
 bool IsResizeHandle(int c) { return InSpan(ControlHitRules(c).resizeGrips, c) || AspectGripOf(c) != nullptr; }
-bool IsTrainListRow(int c) { return Between(c, TrainListFirstEntry, TrainListLastEntry); }
+bool IsTrainListRow(int c) {
+    return Between(c, kControlFirstTrainEntry, kControlFirstTrainEntry + (WindowLastTrain - WindowFirstTrain));
+}
 bool IsMoveDrag(int c) { return IsGameFrame(c) || IsWindowPart(c) || IsWindowPartAtOnce(c) || IsWindowGroup(c); }
 
 UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
@@ -118,17 +132,11 @@ void Raise(CWindowLayer*, int w) {
 // other members of its group.
 void RaiseFrameOwner(CWindowLayer* layer, int c) {
     if (OptionValue(OptionId::WindowGroups) == 1) {
-        std::pair<int, int> group{0, -1};
-        if (Between(c, TrainWindowFirstFrame, TrainWindowLastFrame))
-            group = {TrainWindowLastFrame, TrainWindowFirstFrame};
-        else if (Between(c, ChartABody, ChartBBody))
-            group = {ChartBBody, ChartABody};
-        else if (Between(c, MinimapBody, MinimapTitleStrip) || c == MapWindowBody)
-            group = {MinimapViewBox, MinimapBody};
-        for (int k = group.first; k >= group.second && group.second >= 0; --k) {
-            const int owner = Control(k).owner;
-            if (IsWindowOpen(owner)) Raise(layer, owner);
-        }
+        if (const WindowGroup* group = GroupOf(c))
+            for (int k = group->raised.last; k >= group->raised.first; --k) {
+                const int owner = Control(k).owner;
+                if (IsWindowOpen(owner)) Raise(layer, owner);
+            }
     }
     Raise(layer, Control(c).owner);
 }
@@ -221,14 +229,14 @@ void Press(int c, int& result) {
             DragState.startX = view->activeView->scrollX;
             DragState.startY = view->activeView->scrollY;
         }
-    } else if (c == MinimapViewBox) {
+    } else if (c == kMinimapViewBoxControl) {
         BeginCapture(c, 0, 0, true);
         DragState.boxLeft = rec.left;
         DragState.boxRight = rec.right;
         DragState.boxTop = rec.top;
         DragState.boxBottom = rec.bottom;
         // The view box's centre in minimap pixels.
-        const UiControlRecord& picture = Control(MinimapBody);
+        const UiControlRecord& picture = Control(kMinimapPictureControl);
         const WindowRecord& minimap = Window(WindowMinimap);
         DragState.startX = (rec.left + rec.right) / 2 - (minimap.x + minimap.slideX + picture.x + 1);
         DragState.startY = (rec.top + rec.bottom) / 2 - (minimap.y + picture.y + 18);
@@ -240,8 +248,7 @@ void Press(int c, int& result) {
         BeginCapture(c, owner.x, owner.y, true);
     } else if (IsWindowGroup(c)) {
         int captured = c;
-        if (OptionValue(OptionId::WindowGroups) != 0)
-            captured = c <= TrainWindowLastFrame ? int(TrainWindowFirstFrame) : int(ChartABody);
+        if (OptionValue(OptionId::WindowGroups) != 0) captured = GroupOf(c)->members.first;
         const WindowRecord& anchor = Window(Control(captured).owner);
         BeginCapture(captured, anchor.x, anchor.y, true);
     } else if (IsResizeHandle(c)) {
@@ -274,9 +281,9 @@ void PlaceWindowBody(int k, int width, int height) {
     Control(k - 1).height = height;
     Control(k).x = width - 25;
     Control(k).y = height - 27;
-    if (k == MapWindowGrip) {
-        Control(MapWindowClose).x = width - 23;
-        Control(MapWindowHelp).x = width - 46;
+    if (const PanelGrip* grip = PanelGripOf(k)) {
+        Control(grip->close).x = width - 23;
+        Control(grip->help).x = width - 46;
     } else {
         Control(k + 1).x = width - 57;
         Control(k + 2).x = width - 35;
@@ -386,7 +393,7 @@ void MinimapPixelToWorldCell(int direction, int px, int py, int& wx, int& wy) {
 namespace {
 
 void DragMinimap() {
-    const UiControlRecord& picture = Control(MinimapBody);
+    const UiControlRecord& picture = Control(kMinimapPictureControl);
     const WindowRecord& minimap = Window(WindowMinimap);
     const int edgeX = minimap.x + minimap.slideX + picture.x + 1;
     const int edgeY = minimap.y + picture.y + 18;
@@ -424,7 +431,7 @@ void Hold() {
     if (w != FrontDialog && ModalFront && !HoldAllowedUnderModal(k, w)) return;
     if (k == kControlMapSurface || k == kControlScreenSurface) {
         if (k == kControlMapSurface) DragMap();
-    } else if (k == MinimapViewBox) {
+    } else if (k == kMinimapViewBoxControl) {
         DragMinimap();
     } else if (IsThumb(k)) {
         DragThumb(k);
@@ -436,7 +443,7 @@ void Hold() {
         Resize(k);
     } else if (IsTrainListRow(k)) {
         if (!DragRuns()) return;
-        const int row = k - TrainListFirstEntry;
+        const int row = k - kControlFirstTrainEntry;
         if (ListSelectionArrays.trainRows[std::size_t(row)] == 0) SelectTrainRows(row, w);
     } else if (IsMoveDrag(k)) {
         if (!DragRuns()) return;
@@ -478,7 +485,7 @@ void Release(CWindowLayer* layer, int c, int& result) {
         return;
     }
     if (DragState.dragActive && DragState.listDrag != 0 &&
-        (c == kControlScreenBody || c == kControlMapSurface || Between(c, kControlFirstTrainWindow, ChartBBody)))
+        (c == kControlScreenBody || c == kControlMapSurface || IsWindowGroup(c)))
         DropTrains(layer);
 }
 
@@ -525,7 +532,6 @@ int UpdatePointerState() {
 
 int IsLauncherOfFrontDialog(int control) {
     if (PointerState.left != kButtonPressed) return 0;
-    if (FrontDialog == WindowVehicleCatalogue && control == TrainListNewTrain) return 1;
     for (const DialogLauncher& launcher : ControlHitRules(control).launchers)
         if (launcher.window == FrontDialog && launcher.control == control) return 1;
     return 0;

@@ -17,16 +17,9 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/UiTextures.h"
-#include "ui/windows/FinanceWindow.h"
-#include "ui/windows/OptionsWindow.h"
-#include "ui/windows/PaletteWindows.h"
 #include "ui/windows/PaletteWindowsQuestions.h"
-#include "ui/windows/PlaylistWindow.h"
 #include "ui/windows/PlaylistWindowQuestions.h"
-#include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/GameMenuWindowQuestions.h"
-#include "ui/windows/StationWindow.h"
-#include "ui/windows/TrainListWindow.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -39,8 +32,6 @@ int32_t SelectedLine = 0;
 
 namespace {
 
-constexpr int kPixelStep = 16;
-constexpr int kBase = 54;
 // The shortcut list's track click: pixels from its top times 4 / 11.
 constexpr int kShortcutTrackTop = 63;
 // The bars' thumbs sit this far below the point a click on the track maps
@@ -56,21 +47,6 @@ constexpr int kCatalogShown = 11;
 // The map window's zoom: control 278's y tenths.
 constexpr float kZoomControlScale = 0.1f;
 
-constexpr std::array<ListScrollBar, kListCount> kBars = {{
-    {WindowPointsTool, PointsThumb, 37, 1},
-    {WindowStationTool, StationThumb, 56, 1},
-    {WindowTrainList, TrainListThumb, kBase, 1},
-    {WindowBuildPalette, BuildThumb, kBase, kPixelStep},
-    {WindowStructurePalette, StructureThumb, kBase, kPixelStep},
-    {WindowFinance, FinanceStockThumb, kBase, 1},
-    {WindowFinance, FinanceLoanThumb, kBase, 1},
-    {WindowFinance, FinancePropertyThumb, kBase, 1},
-    {WindowOptions, OptionsThumb, kBase, 1},
-    {WindowVehicleCatalogue, CatalogueThumb, kBase, 1},
-    {WindowFileList, FileListThumb, kBase, kPixelStep},
-    {WindowShortcutEditor, ShortcutEditorThumb, kBase, 1},
-    {WindowPlaylist, PlaylistThumb, 76, 1},
-}};
 
 // A range over a track length: the step is the length over the range; a
 // range of 0 or less fits in the view.
@@ -140,7 +116,6 @@ void EndTrainSelection() {
 
 int StationLines() { return std::clamp(StationLineCount, 1, kPlatformLinesPerRow); }
 
-const ListScrollBar& ListScrollBarOf(ListId list) { return kBars[std::size_t(list)]; }
 
 ListRange ListRangeOf(ListId list) {
     switch (list) {
@@ -173,7 +148,7 @@ ListRange ListRangeOf(ListId list) {
     case ListId::FileList: return Spread(FileListScrollHeight() - 384, 327.0f);
     case ListId::ShortcutList: return {48, 4.3541665f};
     case ListId::Playlist: {
-        const int trackHeight = UiControlTable[std::size_t(kBars[std::size_t(ListId::Playlist)].thumb - 3)].height;
+        const int trackHeight = UiControlTable[std::size_t(ListScrollBarOf(ListId::Playlist).Track())].height;
         return Spread(PlaylistRowCount() - PlaylistVisibleRows(), float(trackHeight - 2));
     }
     }
@@ -182,7 +157,7 @@ ListRange ListRangeOf(ListId list) {
 
 int ListOfThumb(int control) {
     for (int k = 0; k < kListCount; ++k)
-        if (kBars[std::size_t(k)].thumb == control) return k;
+        if (ListScrollBarOf(ListId(k)).thumb == control) return k;
     return -1;
 }
 

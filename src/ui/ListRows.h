@@ -53,9 +53,12 @@ enum class ListId : int {
 };
 inline constexpr int kListCount = 13;
 
-// A list's controls: its window, thumb (the track, up and down arrows are
-// the three ids before it), the thumb's top y and the arrows' step.
+// A list's controls: the list, its window, thumb (the track, up and down
+// arrows are the three ids before it), the thumb's top y and the arrows'
+// step. Each family declares the bars of its lists; the layer's class
+// table gathers them in the lists' order.
 struct ListScrollBar {
+    ListId list;
     int window;
     int thumb;
     int thumbBase;
@@ -64,6 +67,11 @@ struct ListScrollBar {
     int Up() const { return thumb - 2; }
     int Down() const { return thumb - 1; }
 };
+// Most lists' thumb top, and the arrow step of the lists that count pixels.
+inline constexpr int kListThumbBase = 54;
+inline constexpr int kListPixelStep = 16;
+// The bar of a list (the families declare them; the class table gathers
+// them).
 const ListScrollBar& ListScrollBarOf(ListId list);
 // The list's index range 0 .. upperEnd (below 0: the list fits, index 0)
 // and the thumb's pixels per index step.

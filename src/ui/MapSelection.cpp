@@ -35,7 +35,7 @@
 #include "world/TypeClassification.h"
 #include "world/CellRules.h"
 #include "world/WorldGrid.h"
-#include "ui/windows/SidePanelWindows.h"
+#include "ui/windows/SidePanelWindowsQuestions.h"
 #include "ui/windows/StationWindowQuestions.h"
 
 #include <algorithm>

@@ -7,16 +7,14 @@
 //
 // Main thread, inside the window layer's frame.
 #include "ui/TextEntrySet.h"
-#include "ui/windows/StationWindow.h"
+#include "ui/windows/CompanyWindowQuestions.h"
+#include "ui/windows/StationWindowQuestions.h"
 
 #include <cstdint>
 #include <string>
 
 class CWindowLayer;
 
-inline constexpr int kStationNameControl = StationNameField;
-inline constexpr int kCityNameControl = 751;
-inline constexpr int kCompanyNameControl = 752;
 // The characters a name keeps.
 inline constexpr int kStationNameLimit = 40;
 inline constexpr int kGameNameLimit = 24;

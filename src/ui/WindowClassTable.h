@@ -1,10 +1,11 @@
 #pragma once
-// The layer's window objects: a fixed array of 149 pointers indexed by
-// window id, each to the object of the window's family (made once, at
-// program start). Windows whose family has no class of its own yet go
-// through the default object, which calls the painter's branches
-// (ui/contents/WindowContents.h) and the opener's effects
-// (ui/WindowOpen.h) as before.
+// The layer's window objects: the families' objects, held together in one
+// set made the first time any is reached, and a fixed array of 149
+// pointers indexed by window id, each to the object of the window's
+// family. The reserved windows, which no family serves, go through the
+// default object, which draws nothing and answers nothing. The table also
+// lays the control table from the families' descriptor lists and gathers
+// their lists' scroll bars.
 //
 // Main thread only.
 #include "ui/windows/WindowClass.h"

@@ -6,6 +6,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/Easing.h"
+#include "ui/windows/MainBarWindowQuestions.h"
 
 #include <cmath>
 
@@ -21,6 +22,14 @@ bool RunDown(std::int32_t& timerMs) {
     if (timerMs > 0) return false;
     timerMs = 0;
     return true;
+}
+
+// Draws a window's contents where it stands. While the main bar is closed
+// its strip is kept reset, so that its buttons slide in from the right when
+// it opens again.
+int DrawContents(WindowLayerNeighbours& n, int id, const WindowRecord& w) {
+    if (!IsWindowOpen(WindowMainBar)) ResetMainBarLayout();
+    return n.DrawWindowContents(id, w.x + w.slideX, w.y + w.slideY, w.alpha, w.scale);
 }
 
 } // namespace
@@ -43,7 +52,7 @@ int DrawWindowAnimated(CWindowLayer* layer, int id) {
             w.scale = EaseStep(w.scale, kGrowScaleEase);
             if (w.scale > 1.0f) w.scale = 1.0f;
         }
-        if (n.DrawWindowContents(id, w.x + w.slideX, w.y + w.slideY, w.alpha, w.scale) == 0) return 0;
+        if (DrawContents(n, id, w) == 0) return 0;
         if (w.autoCloseMs > 0 && RunDown(w.autoCloseMs)) w.closing = 1;
         return 1;
     }
@@ -54,7 +63,7 @@ int DrawWindowAnimated(CWindowLayer* layer, int id) {
     if (w.closing == 1) {
         if ((w.flags & kWindowGrowsOnClose) != 0) w.scale = EaseStep(w.scale, kCloseGrowEase);
         w.alpha = EaseInt(w.alpha, kCloseAlphaEase);
-        if (w.alpha > 0) (void)n.DrawWindowContents(id, w.x + w.slideX, w.y + w.slideY, w.alpha, w.scale);
+        if (w.alpha > 0) (void)DrawContents(n, id, w);
     }
     if (w.alpha != 0) return 1;
     w.closing = 0;

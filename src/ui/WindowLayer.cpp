@@ -53,7 +53,7 @@
 #include "world/BuildTool.h"
 #include "world/Land.h"
 #include "world/WorldGrid.h"
-#include "ui/windows/SidePanelWindows.h"
+#include "ui/windows/SidePanelWindowsQuestions.h"
 #include "ui/windows/StationWindowQuestions.h"
 #include "ui/windows/TitleWindowQuestions.h"
 

@@ -14,7 +14,6 @@
 #include "ui/WindowLayer.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowOpen.h"
-#include "ui/windows/FinanceWindow.h"
 #include "ui/windows/FinanceWindowQuestions.h"
 #include "world/BuildJob.h"
 #include "world/Land.h"
@@ -244,7 +243,7 @@ int DrawMaterialSupply(int category, int subtype, int required, int x, int y, in
 }
 
 void ScrollPropertyListToMarker() {
-    int32_t& scroll = UiControlTable[FinancePropertyThumb].scrollPos;
+    int32_t& scroll = UiControlTable[std::size_t(ListScrollBarOf(ListId::PropertyList).thumb)].scrollPos;
     const int marker = SelectedPropertyMarker();
     if (marker >= scroll && marker < scroll + ListVisibleRows) return;
     // The thumb's update keeps the upper end; the list never starts above

@@ -13,7 +13,7 @@
 #include "sim/GameSpeed.h"
 #include "ui/ControlTable.h"
 #include "ui/ControlLayout.h"
-#include "ui/contents/MainBar.h"
+#include "ui/windows/MainBarWindowQuestions.h"
 #include "app/MainFrame.h"
 #include "save/SaveLoad.h"
 #include "platform/shell/MessageBox.h"

@@ -406,6 +406,14 @@ TEST_F(ControlTableTest, DialogFramesFollowTheirWindows) {
     }
 }
 
+// The table laid at run time from the families' lists is the one compiled
+// in, record for record.
+TEST_F(ControlTableTest, TheRunTimeLayoutIsTheCompiledTable) {
+    const UiControlArray built = BuildInitialControlTable();
+    const UiControlArray& compiled = InitialControlTable();
+    for (int id = 0; id < kControlCount; ++id) EXPECT_TRUE(built[std::size_t(id)] == compiled[std::size_t(id)]) << id;
+}
+
 TEST_F(ControlTableTest, InitialValuesKeepTheRunTimeFieldsEmpty) {
     const std::set<int> flagValues = {0, 1, 2, 3, 4};
     const std::set<int> keyFlagValues = {0, 1, 3, 4, 7};

@@ -6,6 +6,7 @@
 #include "ui/WindowFades.h"
 #include "ui/WindowOpen.h"
 #include "ui/contents/Easing.h"
+#include "ui/windows/MainBarWindowQuestions.h"
 
 namespace {
 
@@ -15,6 +16,22 @@ class WindowFadesTest : public WindowLayerFixture {
 protected:
     int Draw(int id) { return DrawWindowAnimated(&layer, id); }
 };
+
+TEST_F(WindowFadesTest, AClosedMainBarComesBackFromTheRight) {
+    Open(WindowLabelPanel);
+    MainBarLayout.normalWidth = 40.0f;
+    MainBarLayout.easedX[0] = 12.0f;
+    MainBarLayout.easedX[7] = 99.0f;
+    WindowTable[WindowMainBar].open = 1;
+    ASSERT_EQ(Draw(WindowLabelPanel), 1);
+    EXPECT_EQ(MainBarLayout.easedX[0], 12.0f); // open: left alone
+    WindowTable[WindowMainBar].open = 0;
+    ASSERT_EQ(Draw(WindowLabelPanel), 1);
+    EXPECT_EQ(MainBarLayout.normalWidth, 256.0f);
+    EXPECT_EQ(MainBarLayout.wideWidth, 256.0f);
+    EXPECT_EQ(MainBarLayout.easedX[0], 256.0f);
+    EXPECT_EQ(MainBarLayout.easedX[7], 2'048.0f);
+}
 
 TEST_F(WindowFadesTest, EaseStepFollowsTheFrameTime) {
     struct Case {

@@ -5,6 +5,7 @@
 #include "transport/VehicleCatalog.h"
 #include "transport/VehicleRecord.h"
 #include "ui/ControlTable.h"
+#include "ui/ListRows.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ UiIconCache::UiIconCache(int slots, int size, bool listFromScroll)
     for (Slot& s : slots_) s.quad = QuadTemplate;
 }
 
-int UiIconCache::FirstListed() const { return listFromScroll_ ? UiControlTable[kCatalogueListControl].scrollPos : 0; }
+// The catalogue list's scroll index is the first listed row.
+int UiIconCache::FirstListed() const {
+    return listFromScroll_ ? UiControlTable[std::size_t(ListScrollBarOf(ListId::VehicleCatalog).thumb)].scrollPos : 0;
+}
 
 // The listed ids: the vehicle list's entries from the first listed row on,
 // as many as the cache has slots, read as stored. An empty slot counts as

@@ -7,7 +7,6 @@
 // caches (on the loading thread), the engine's teardown releases their
 // textures.
 #include "platform/gpu/Gpu.h"
-#include "ui/windows/TrainListWindow.h"
 #include "gfx/UiPictures.h"
 
 #include <array>
@@ -33,8 +32,6 @@ IconSource& GetIconSource();
 
 inline constexpr int kIconListSlots = 11;
 inline constexpr int kIconPanelSlots = 60;
-// The catalogue's list control, whose scroll index is the first listed row.
-inline constexpr int kCatalogueListControl = CatalogueThumb;
 
 class UiIconCache {
 public:

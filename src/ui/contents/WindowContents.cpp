@@ -6,7 +6,6 @@
 #include "ui/WindowClassTable.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
-#include "ui/contents/MainBar.h"
 #include "ui/contents/ValueFormats.h"
 
 #include <algorithm>
@@ -15,7 +14,6 @@
 int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     CurrentLanguage = OptionLevel(OptionId::Language);
     DigitGroupSize = OptionLevel(OptionId::DigitGrouping);
-    if (!IsWindowOpen(WindowMainBar)) ResetMainBarLayout();
     if (!IsWindowId(id)) return 1;
     CWindowClass& family = WindowObject(id);
     family.BeforePaint(id);

@@ -1,9 +1,9 @@
 #pragma once
 // The painter of the windows' contents, as the window layer calls it: one
 // entry for every window, a common start (the language and digit grouping
-// from the options, the main bar's eased layout while the bar is closed),
-// then the painter of the window's family (ui/WindowClassTable.h), which
-// ends with the family's guide markers where it has them.
+// from the options), then the family's BeforePaint, which brings its state
+// up to the frame, and its painter (ui/WindowClassTable.h), which reads it
+// and ends with the family's guide markers where it has them.
 //
 // Main thread only, inside the frame's scene, after the map view.
 #include "ui/contents/GuideOverlay.h"

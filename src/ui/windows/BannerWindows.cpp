@@ -20,11 +20,6 @@ bool CBannerWindows::OpensBehindModal(int id) const { return id != WindowLabelPa
 
 void CBannerWindows::ResetState() { skipRequest = 0; }
 
-CBannerWindows& TheBannerWindows() {
-    static CBannerWindows windows;
-    return windows;
-}
-
 void RequestBannerSkip() { TheBannerWindows().skipRequest = 1; }
 
 bool BannerSkipRequested() { return TheBannerWindows().skipRequest != 0; }

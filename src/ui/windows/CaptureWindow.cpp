@@ -257,8 +257,3 @@ WindowHitRules CCaptureWindow::HitRules() const {
         .aspectGrips = kAspectGrips,
         .guideButtons = kGuideButtons};
 }
-
-CCaptureWindow& TheCaptureWindow() {
-    static CCaptureWindow window;
-    return window;
-}

@@ -315,9 +315,4 @@ WindowHitRules CCompanyWindow::HitRules() const {
     return {.raisesOwner = kRaisesOwner, .moveFrames = kMoveFrames, .thumbs = {}, .guideButtons = kGuideButtons};
 }
 
-CCompanyWindow& TheCompanyWindow() {
-    static CCompanyWindow window;
-    return window;
-}
-
 void ShowCurrentYearInCompanyWindow() { TheCompanyWindow().shownYear = GameCalendar.year; }

@@ -12,6 +12,7 @@
 // Main thread only.
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/CompanyWindowQuestions.h"
 #include "ui/windows/WindowClass.h"
 
 #include <array>
@@ -24,8 +25,8 @@ enum CompanyControl : int {
     CompanyClose = 747,
     CompanyFirstTab = 748, // one a page
     CompanyLastTab = 750,
-    CompanyCityName = 751,
-    CompanyName = 752,
+    CompanyCityName = kCityNameControl,
+    CompanyName = kCompanyNameControl,
     CompanyRatingPicture = 753,
     CompanyFirstChartBox = 754,
     CompanySecondChartBox = 755,

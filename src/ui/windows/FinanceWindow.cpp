@@ -292,11 +292,6 @@ bool CFinanceWindow::IsSound(const FinanceStoredState& s) {
     return s.propertyMarker >= -1 && s.propertyMarker < kPropertyMarkerCapacity;
 }
 
-CFinanceWindow& TheFinanceWindow() {
-    static CFinanceWindow window;
-    return window;
-}
-
 bool BorrowLoan() {
     using namespace kv_finance_window;
     const FinanceWindowChoices& s = TheFinanceWindow().choices;

@@ -16,6 +16,7 @@
 //
 // Main thread only.
 #include "sim/Notices.h"
+#include "ui/ListRows.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/FinanceWindowQuestions.h"
@@ -264,6 +265,13 @@ constexpr std::array<ControlDescriptor, 45> BuildWindowControls() {
     return d;
 }
 } // namespace finance_layout
+
+// The scroll bars of the family's lists.
+inline constexpr ListScrollBar kFinanceListBars[] = {
+    {ListId::StockList, WindowFinance, FinanceStockThumb, kListThumbBase, 1},
+    {ListId::LoanList, WindowFinance, FinanceLoanThumb, kListThumbBase, 1},
+    {ListId::PropertyList, WindowFinance, FinancePropertyThumb, kListThumbBase, 1},
+};
 
 inline constexpr std::array<ControlDescriptor, 45> kFinanceWindowControls = finance_layout::BuildWindowControls();
 inline constexpr std::array<ControlDescriptor, 2> kFinancePopUpControls = {{

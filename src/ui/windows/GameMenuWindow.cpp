@@ -216,11 +216,6 @@ WindowHitRules CGameMenuWindow::HitRules() const {
         .guideButtons = kGuideButtons};
 }
 
-CGameMenuWindow& TheGameMenuWindow() {
-    static CGameMenuWindow window;
-    return window;
-}
-
 void ClearGameMenuSelection() { TheGameMenuWindow().selection = 0; }
 
 int FileListScrollHeight() { return TheGameMenuWindow().fileListScrollHeight; }

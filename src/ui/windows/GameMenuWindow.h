@@ -15,6 +15,7 @@
 // dialog under it, as the later answers of that stage see it.
 //
 // Main thread only.
+#include "ui/ListRows.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/UiTextures.h"
@@ -139,6 +140,11 @@ constexpr std::array<ControlDescriptor, 4 + kCards> BuildFileListControls() {
     return d;
 }
 } // namespace game_menu_layout
+
+// The scroll bars of the family's lists.
+inline constexpr ListScrollBar kGameMenuListBars[] = {
+    {ListId::FileList, WindowFileList, FileListThumb, kListThumbBase, kListPixelStep},
+};
 
 inline constexpr auto kGameMenuControls = game_menu_layout::BuildMenuControls();
 inline constexpr auto kFileListControls = game_menu_layout::BuildFileListControls();

@@ -10,11 +10,6 @@ int CGuideWindow::Paint(int, int, int, int, float) { return 1; }
 
 bool CGuideWindow::OpensBehindModal(int) const { return true; }
 
-CGuideWindow& TheGuideWindow() {
-    static CGuideWindow window;
-    return window;
-}
-
 bool IsGuideButton(int control) {
     const WindowHitRules rules = ControlHitRules(control);
     return std::find(rules.guideButtons.begin(), rules.guideButtons.end(), control) != rules.guideButtons.end();

@@ -98,8 +98,3 @@ void CLevelPopups::OnWheel(CWindowLayer* layer, int id, int& command) {
         command = 0;
     }
 }
-
-CLevelPopups& TheLevelPopups() {
-    static CLevelPopups popups;
-    return popups;
-}

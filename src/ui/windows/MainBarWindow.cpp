@@ -15,7 +15,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/ZoomSteps.h"
-#include "ui/contents/MainBar.h"
+#include "ui/windows/MainBarWindowQuestions.h"
 #include "ui/windows/MainBarWindowPaint.h"
 #include "ui/windows/TrainListWindow.h"
 
@@ -168,6 +168,8 @@ void CMainBarWindow::OnStageCommand(CommandStage stage, CWindowLayer* layer, int
     }
 }
 
+void CMainBarWindow::BeforePaint(int) { PrepareMainBar(); }
+
 int CMainBarWindow::Paint(int, int x, int y, int alpha, float) {
     DrawMainBar(x, y, alpha);
     return 1;
@@ -192,9 +194,4 @@ WindowHitRules CMainBarWindow::HitRules() const {
         .titleWindows = kTitleWindows,
         .heldUnderModal = kHeldUnderModal,
         .guideButtons = kGuideButtons};
-}
-
-CMainBarWindow& TheMainBarWindow() {
-    static CMainBarWindow window;
-    return window;
 }

@@ -14,15 +14,28 @@
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/Easing.h"
-#include "ui/contents/MainBar.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/MainBarWindow.h"
+#include "ui/windows/MainBarWindowQuestions.h"
 
 #include <algorithm>
 
+const std::array<int32_t, kStripRows> StripRowShown = {1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1};
+MainBarLayoutRecord MainBarLayout;
+
+void ResetMainBarLayout() {
+    MainBarLayout.normalWidth = kStripResetWidth;
+    MainBarLayout.wideWidth = kStripResetWidth;
+    for (std::size_t i = 0; i < MainBarLayout.easedX.size(); ++i)
+        MainBarLayout.easedX[i] = kStripResetWidth * float(i + 1);
+}
+
+int MainBarRowHeight() { return UiControlTable[std::size_t(MainBarGuide)].height; }
+
 namespace kv_main_bar_paint {
+
 namespace {
 
 constexpr int kToggleCount = 6;
@@ -115,12 +128,20 @@ void PlaceSurface(int id, int slide) {
     c.y = slide == 0 ? Control(MainBarGuide).height : 0;
 }
 
-// Step 5 of the bar: the buttons, their windows and their labels.
-void DrawStripButtons(int x, int y, int alpha, int W) {
+// The strip's x where the first button starts: right of the guide button.
+int StripStart() {
+    const UiControlRecord& guide = Control(MainBarGuide);
+    return guide.x + guide.width;
+}
+
+// Eases the strip's buttons toward their places, highlights the hovered
+// button and the one whose window is in front, and places the windows
+// they drop: at the title they follow the eased buttons, in a game only
+// when asked to.
+void EaseStripButtons(int W) {
     MainBarLayoutRecord& m = MainBarLayout;
     const bool running = GameInfo.gameRunning != 0;
-    const UiControlRecord& guide = Control(MainBarGuide);
-    int position = guide.x + guide.width;
+    int position = StripStart();
     float eased = float(position);
     const int frontButton = TopMainBarDialog != 0 ? TopMainBarDialog + kStripWindowOffset : 0;
     for (int i = 0; i < kStripEasedRows; ++i) {
@@ -142,8 +163,6 @@ void DrawStripButtons(int x, int y, int alpha, int W) {
         // pointer found them.
         position += m.normalTarget;
         eased += m.normalWidth;
-        // The menu windows drop from their buttons: at the title they follow
-        // the eased buttons, in a game only when asked to.
         if (i < kStripRows) {
             WindowRecord& w = WindowTable[std::size_t(id - kStripWindowOffset)];
             if (!running) {
@@ -161,6 +180,23 @@ void DrawStripButtons(int x, int y, int alpha, int W) {
         }
         c.x = int(ex);
         c.state = uint8_t(m.highlight[std::size_t(i)]);
+    }
+    MainBarLayoutRequest = 0;
+}
+
+// Step 5 of the bar: the buttons and their labels, where the frame eased
+// them. A button's hit rectangle reaches to the next button's eased start,
+// and the buttons dimmed at the title take no click.
+void DrawStripButtons(int x, int y, int alpha) {
+    const MainBarLayoutRecord& m = MainBarLayout;
+    const bool running = GameInfo.gameRunning != 0;
+    float eased = float(StripStart());
+    for (int i = 0; i < kStripEasedRows; ++i) {
+        const int id = kFirstStripButton + i;
+        UiControlRecord& c = Control(id);
+        if (i <= kLastFlaggedRow && StripRowShown[std::size_t(i)] == 0) continue;
+        eased += m.normalWidth;
+        const float ex = m.easedX[std::size_t(i)];
         DrawControl(id, alpha);
         const bool dimmed = !running && i >= kFirstTitleDimmedRow && i <= kLastTitleDimmedRow;
         DrawTextAt(FontKindAuto, GetWindowText(WindowMainBar, i), int(ex) + x + kLabelInsetX, y + kLabelInsetY,
@@ -212,27 +248,25 @@ void SetCalendarFromLocalTime() {
     SetGameTimeFromCalendar();
 }
 
-void DrawMainBar(int x, int y, int alpha) {
+void PrepareMainBar() {
     using namespace kv_main_bar_paint;
     MainBarLayoutRecord& m = MainBarLayout;
     WindowRecord& bar = WindowTable[WindowMainBar];
     const int W = ClientArea.width;
     const bool running = GameInfo.gameRunning != 0;
+    // Where the layer draws the bar.
+    const int x = bar.x + bar.slideX;
     if (bar.height == 0) ResetMainBarLayout();
-    const int slide = MainBarSlide();
-    PlaceSurface(kControlMapSurface, slide);
-    DrawControl(kControlMapSurface, alpha);
+    PlaceSurface(kControlMapSurface, MainBarSlide());
     bar.width = W;
     bar.height = kMainBarHeight;
 
     int count = 0;
     for (int32_t shown : StripRowShown) count += shown != 0 ? 1 : 0;
     m.shownCount = count;
-    DrawControl(MainBarGuide, alpha);
-    const UiControlRecord& guide = Control(MainBarGuide);
-    if (Control(kFirstStripButton).x + slide + x > guide.x + guide.width)
-        DrawFillRect(kGapColour, float(x + guide.x + guide.width), float(y + guide.y),
-            float(x + guide.x + guide.width + kGuideGap - 1), float(y + guide.y + guide.height - 1), alpha);
+    // The gap right of the guide button shows while the strip still eases
+    // in from where it was last drawn.
+    m.drawnFirstX = Control(kFirstStripButton).x;
 
     const StripWidthTargets targets = ComputeStripWidthTargets(W, count);
     m.normalTarget = targets.normal;
@@ -242,9 +276,46 @@ void DrawMainBar(int x, int y, int alpha) {
         std::clamp(EaseToward(m.normalWidth, float(targets.normal), kStripEaseRate, kStripEaseStep), 16.0f, widest);
     m.wideWidth =
         std::clamp(EaseToward(m.wideWidth, float(targets.wide), kStripEaseRate, kStripEaseStep), 16.0f, widest);
+    EaseStripButtons(W);
 
-    DrawStripButtons(x, y, alpha, W);
-    MainBarLayoutRequest = 0;
+    // The cash field from the strip's end to the clock panel.
+    const int E = int(m.easedX[kCashRow]);
+    const int clockWidth = Control(MainBarPauseClock).width;
+    UiControlRecord& cash = Control(MainBarCashField);
+    cash.x = E - 1;
+    cash.width = W - E - clockWidth + x + 1;
+    cash.flags = kControlHittable;
+    const int step = std::min((W - clockWidth - E - 12) / kToggleCount, kMaxToggleStep);
+    for (int k = 0; k < kToggleCount; ++k) {
+        UiControlRecord& t = Control(MainBarLastToggle - k);
+        t.x = W - clockWidth - (k + 1) * step - 10;
+        t.y = kToggleY;
+    }
+    Control(MainBarPauseClock).x = W - clockWidth;
+
+    // While no game runs the clock shows the local time at the start speed.
+    if (!running) {
+        SetCalendarFromLocalTime();
+        ResetGameSpeed();
+    }
+    ApplyGameSpeed();
+}
+
+void DrawMainBar(int x, int y, int alpha) {
+    using namespace kv_main_bar_paint;
+    const MainBarLayoutRecord& m = MainBarLayout;
+    const int W = ClientArea.width;
+    const bool running = GameInfo.gameRunning != 0;
+    const int slide = MainBarSlide();
+    DrawControl(kControlMapSurface, alpha);
+
+    DrawControl(MainBarGuide, alpha);
+    const UiControlRecord& guide = Control(MainBarGuide);
+    if (m.drawnFirstX + slide + x > guide.x + guide.width)
+        DrawFillRect(kGapColour, float(x + guide.x + guide.width), float(y + guide.y),
+            float(x + guide.x + guide.width + kGuideGap - 1), float(y + guide.y + guide.height - 1), alpha);
+
+    DrawStripButtons(x, y, alpha);
 
     // The cash field from the strip's end to the clock panel.
     const int E = int(m.easedX[kCashRow]);
@@ -253,10 +324,6 @@ void DrawMainBar(int x, int y, int alpha) {
     DrawFillRect(kCashHeadColour, float(E + x), float(y + 1), float(fieldRight), float(y + 18), alpha);
     DrawFillRect(kCashBodyColour, float(E + x), float(y + 19), float(fieldRight), float(y + 46), alpha);
     DrawFrameRectNoSlide(kCashOutline, alpha, E + x - 1, y, W - clockWidth + x - 1, y + 47);
-    UiControlRecord& cash = Control(MainBarCashField);
-    cash.x = E - 1;
-    cash.width = W - E - clockWidth + x + 1;
-    cash.flags = kControlHittable;
     DrawControl(MainBarCashField, alpha);
     for (int id : kCashFieldKeys) DrawControl(id, alpha);
     const bool wideClient = W >= kNarrowClient;
@@ -264,13 +331,13 @@ void DrawMainBar(int x, int y, int alpha) {
         DrawMoneyText(
             W - clockWidth - slide + x - 10, y + 4, CompanyAccounts[0][kCash], DigitGroupSize, alpha, kBarDarkText);
 
-    // The six option toggles between the cash and the clock.
+    // The six option toggles between the cash and the clock. A drawn
+    // toggle's hit rectangle starts 3 below its picture and ends at the
+    // next toggle; narrow and at the title they take no click.
     const int step = std::min((W - clockWidth - E - 12) / kToggleCount, kMaxToggleStep);
     for (int k = 0; k < kToggleCount; ++k) {
         const int id = MainBarLastToggle - k;
         UiControlRecord& t = Control(id);
-        t.x = W - clockWidth - (k + 1) * step - 10;
-        t.y = kToggleY;
         if (wideClient) {
             DrawControlPressed(id, alpha, 0, 0, OptionValue(kToggleOptions[std::size_t(k)]) != 0 ? 1 : 0);
             t.top += 3;
@@ -282,11 +349,7 @@ void DrawMainBar(int x, int y, int alpha) {
         if (!running) t.flags = 0;
     }
 
-    if (!running) SetCalendarFromLocalTime();
-
     // The date, clock and speed panel.
-    UiControlRecord& clock = Control(MainBarPauseClock);
-    clock.x = W - clockWidth;
     DrawControl(MainBarPauseClock, alpha);
     const int P = W - clockWidth - slide + x;
     const GameCalendarRecord& cal = GameCalendar;
@@ -301,8 +364,6 @@ void DrawMainBar(int x, int y, int alpha) {
     // The hands about the panel's dial; the drawer adds the slide.
     DrawClockHands(cal.hour, cal.minute, P + 138, y + 23);
 
-    if (!running) ResetGameSpeed();
-    ApplyGameSpeed();
     DrawSpeedScale(P + kSpeedKnobLeft, y + kSpeedKnobTop, alpha);
     DrawControlOffset(kControlSpeedSlider, W - clockWidth + kSpeedKnobLeft, kSpeedKnobTop, alpha);
     DrawSpeedKnobFace(P + kSpeedKnobLeft + Control(kControlSpeedSlider).x, y + kSpeedKnobTop, alpha);

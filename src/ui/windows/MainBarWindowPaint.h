@@ -18,4 +18,11 @@ StripWidthTargets ComputeStripWidthTargets(int clientWidth, int buttonCount);
 // time (the year at least 2000), then the game time from the calendar.
 void SetCalendarFromLocalTime();
 
+// Before the bar is drawn: eases the strip and places the windows it
+// drops, lays out the cash field, toggles and clock panel for the client
+// width, and while no game runs sets the calendar from the local time and
+// the game speed to its start.
+void PrepareMainBar();
+// Draws the bar as PrepareMainBar left it; the strip buttons' and toggles'
+// hit rectangles are finished as they are drawn.
 void DrawMainBar(int x, int y, int alpha);

@@ -198,11 +198,6 @@ void CMessageWindows::DismissNoticeAfter(CWindowLayer* layer, int command) {
         CloseWindow(layer, WindowNotice);
 }
 
-CMessageWindows& TheMessageWindows() {
-    static CMessageWindows windows;
-    return windows;
-}
-
 void CMessageWindows::OnStageCommand(CommandStage stage, CWindowLayer* layer, int& id) {
     using namespace kv_message_windows;
     if (stage != CommandStage::Global) return;

@@ -200,11 +200,6 @@ WindowHitRules COptionsWindow::HitRules() const {
         .guideButtons = kGuideButtons};
 }
 
-COptionsWindow& TheOptionsWindow() {
-    static COptionsWindow window;
-    return window;
-}
-
 int ShortcutRowWaitingForKey() { return TheOptionsWindow().shortcutRow; }
 
 void EndShortcutKeyWait() { TheOptionsWindow().shortcutRow = 0; }

@@ -14,6 +14,7 @@
 //
 // Main thread only.
 #include "core/OptionTable.h"
+#include "ui/ListRows.h"
 #include "ui/ControlLayout.h"
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowTable.h"
@@ -173,6 +174,12 @@ constexpr std::array<ControlDescriptor, kEditorControlCount> BuildEditorControls
     return d;
 }
 } // namespace options_layout
+
+// The scroll bars of the family's lists.
+inline constexpr ListScrollBar kOptionsListBars[] = {
+    {ListId::OptionList, WindowOptions, OptionsThumb, kListThumbBase, 1},
+    {ListId::ShortcutList, WindowShortcutEditor, ShortcutEditorThumb, kListThumbBase, 1},
+};
 
 inline constexpr auto kOptionsWindowControls = options_layout::BuildWindowControls();
 inline constexpr auto kShortcutEditorControls = options_layout::BuildEditorControls();

@@ -267,10 +267,8 @@ void StructurePaletteCommand(CWindowLayer* layer, int id) {
         LinkPageCommand(id);
 }
 
-
 } // namespace
 } // namespace kv_palette_windows
-
 
 void RestartTrackTool() {
     CWorldGrid* grid = SingletonTable.worldGrid;
@@ -340,6 +338,13 @@ void CPaletteWindows::OnStageCommand(CommandStage stage, CWindowLayer* layer, in
     if (stage == CommandStage::Wheel &&
         (id == BuildTrackPreview || id == BuildStationPreview || InRange(id, BuildFirstLevelBox, BuildLastLevelBox)))
         (void)StepWorkingLevel(layer, WheelStep());
+}
+
+void CPaletteWindows::BeforePaint(int id) {
+    if (id == WindowBuildPalette)
+        PrepareConstructionPalette();
+    else
+        PrepareStructurePalette();
 }
 
 int CPaletteWindows::Paint(int id, int x, int y, int alpha, float) {
@@ -413,11 +418,6 @@ bool CPaletteWindows::IsSound(const PaletteStoredState& s) {
     if (list.list < 0 || list.list >= kStructurePaletteTabs) return false;
     return std::all_of(list.selectedEntry.begin(), list.selectedEntry.end(),
         [](std::int32_t e) { return e >= 0 && e < kStructurePaletteEntries; });
-}
-
-CPaletteWindows& ThePaletteWindows() {
-    static CPaletteWindows windows;
-    return windows;
 }
 
 std::int32_t PaletteTrackAction() { return ThePaletteWindows().trackAction; }

@@ -18,6 +18,7 @@
 //
 // Main thread only.
 #include "sim/Notices.h"
+#include "ui/ListRows.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/PaletteItems.h"
@@ -136,6 +137,7 @@ inline constexpr std::int32_t kStructurePaletteListHeight = 400;
 
 class CPaletteWindows final : public CWindowClass {
 public:
+    void BeforePaint(int id) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
@@ -362,6 +364,12 @@ constexpr std::array<ControlDescriptor, kStructureControlCount> BuildStructureCo
     return d;
 }
 } // namespace palette_layout
+
+// The scroll bars of the family's lists.
+inline constexpr ListScrollBar kPaletteListBars[] = {
+    {ListId::BuildPalette, WindowBuildPalette, BuildThumb, kListThumbBase, kListPixelStep},
+    {ListId::StructurePalette, WindowStructurePalette, StructureThumb, kListThumbBase, kListPixelStep},
+};
 
 inline constexpr std::array<ControlDescriptor, palette_layout::kBuildControlCount> kBuildPaletteControls =
     palette_layout::BuildBuildControls();

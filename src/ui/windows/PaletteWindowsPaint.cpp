@@ -162,11 +162,6 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
         kItemGridWidth);
     DrawControl(BuildItemArea, a);
 
-    ClearItemControls(0, tab);
-    if (tab == 0) {
-        int first = kFirstItemControl;
-        for (int group : kTrackGroups) first += LayoutPaletteItems(0, tab, first, kTrackItemsY, group, kTrackItemsX);
-    }
     const int half = DimAlphaBehindFront(a, WindowBuildPalette, 50);
     const int specialControl = kFirstItemControl + kSpecialItem;
     if (Control(specialControl).flags != 0) {
@@ -205,9 +200,6 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
         const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
         const int rotation = PaletteItemState(category, subtype);
         DrawPaletteItemPreview(BuildTrackPreview, category, subtype, BuildPicture, rotation, view, a);
-        ToolSelection.category = category;
-        ToolSelection.subtype = subtype;
-        ToolSelection.direction = rotation;
         if (category >= 1) {
             DrawName(x, y, 206, category, subtype, a);
             CostBoxAmounts amounts = TrackCostBox(selected == kTrackPaletteTrackEntry, category, subtype);
@@ -265,10 +257,6 @@ static void DrawStationPage(int x, int y, int a) {
     DrawGrid(kListRowStep, kListGridWidth, x + kListGridX, y + 36, kListGridHeight, 4, a, scroll);
     DrawControl(BuildStationList, a);
 
-    ClearItemControls(1, tab);
-    int next = kFirstItemControl;
-    for (int group : kStationGroups[tab]) next += LayoutPaletteItems(1, tab, next, kListItemsY, group, kListItemsX);
-
     const int half = DimAlphaBehindFront(a, WindowBuildPalette, 50);
     DrawPaletteItemList(
         1, tab, kFirstItemControl, BuildPicture - 1, BuildStationList, x, y, -scroll, selected, a, half);
@@ -286,12 +274,6 @@ static void DrawStationPage(int x, int y, int a) {
         const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
         const int rotation = PaletteItemState(category, subtype);
         DrawPaletteItemPreview(BuildStationPreview, category, subtype, BuildPicture, rotation, view, a);
-        const std::size_t sub = std::size_t(std::clamp(subtype, 0, kToolSubtypes - 1));
-        ToolSelection.category = category;
-        ToolSelection.subtype = subtype;
-        ToolSelection.size = ThePaletteWindows().toolLevels.size[sub];
-        ToolSelection.variant = ThePaletteWindows().toolLevels.variant[sub];
-        ToolSelection.direction = rotation;
         if (category >= 1 && category != kStationCategory) {
             DrawName(x, y, 238, category, subtype, a);
             const CostBoxAmounts amounts = StationCostBox(tab, selected, category, subtype);
@@ -335,6 +317,41 @@ static void DrawStationPage(int x, int y, int a) {
     if (gauge) DrawLevelGauge(x, y, 1, a, sizeAlpha);
 }
 
+// The shown page's item controls laid out and, in the lay and place modes,
+// the tool selection taken from the tab's selected item: what the painter
+// draws and the map's tool builds with this frame.
+static void Prepare() {
+    if (WindowTable[std::size_t(WindowBuildPalette)].page == 0) {
+        const int tab = std::clamp(TrackPaletteGroup.group, 0, kTrackPaletteGroups - 1);
+        ClearItemControls(0, tab);
+        if (tab == 0) {
+            int first = kFirstItemControl;
+            for (int group : kTrackGroups)
+                first += LayoutPaletteItems(0, tab, first, kTrackItemsY, group, kTrackItemsX);
+        }
+        if (ThePaletteWindows().trackAction != 0) return;
+        const PaletteItemSlot s = SelectedItem(0, tab);
+        const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
+        ToolSelection.category = category;
+        ToolSelection.subtype = subtype;
+        ToolSelection.direction = PaletteItemState(category, subtype);
+        return;
+    }
+    const int tab = std::clamp(StationPaletteList.list, 0, kBuildPaletteTabs - 1);
+    ClearItemControls(1, tab);
+    int next = kFirstItemControl;
+    for (int group : kStationGroups[tab]) next += LayoutPaletteItems(1, tab, next, kListItemsY, group, kListItemsX);
+    if (ThePaletteWindows().stationAction != 0) return;
+    const PaletteItemSlot s = SelectedItem(1, tab);
+    const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
+    const std::size_t sub = std::size_t(std::clamp(subtype, 0, kToolSubtypes - 1));
+    ToolSelection.category = category;
+    ToolSelection.subtype = subtype;
+    ToolSelection.size = ThePaletteWindows().toolLevels.size[sub];
+    ToolSelection.variant = ThePaletteWindows().toolLevels.variant[sub];
+    ToolSelection.direction = PaletteItemState(category, subtype);
+}
+
 static void Draw(int x, int y, int alpha) {
     const int a = DimWindowAlphaBehindFront(alpha, WindowBuildPalette);
     ClearWindowControlsDrawn(WindowBuildPalette);
@@ -351,6 +368,7 @@ static void Draw(int x, int y, int alpha) {
 
 
 void DrawConstructionPalette(int x, int y, int alpha) { build_palette::Draw(x, y, alpha); }
+void PrepareConstructionPalette() { build_palette::Prepare(); }
 
 CostBoxAmounts TrackCostBox(bool trackRun, int category, int subtype) {
     const QuoteValues& q = PricingQuote.current;

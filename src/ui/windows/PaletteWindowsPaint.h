@@ -3,15 +3,18 @@
 //
 // The construction palette (window 90): page 0 the track pieces (lay or
 // remove), page 1 the stations and the structures along the track (place
-// or remove) in two tabs; a preview, a cost box and the level gauge. While
-// it paints it writes the chosen item into ToolSelection; its prices never
-// book anything.
+// or remove) in two tabs; a preview, a cost box and the level gauge. Before
+// it paints, the page's item controls are laid out and the chosen item is
+// written into ToolSelection (PrepareConstructionPalette); the painter only
+// reads them, and its prices never book anything.
 //
 // The structure palette (window 91): page 0 the structures that are not
 // track in six tabs (build or remove, preview, cost box, the area-tool
-// buttons); page 1 the two links at the map edge on the minimap. While it
-// paints it writes the chosen item into ToolSelection and each link's
-// can-build flag; its prices never book anything.
+// buttons); page 1 the two links at the map edge on the minimap. Before it
+// paints, page 0's item controls are laid out and the chosen item is
+// written into ToolSelection (PrepareStructurePalette); while it paints
+// page 1 it writes each link's can-build flag. Its prices never book
+// anything.
 //
 // Main thread only, inside the frame's scene.
 #include "ui/windows/PaletteWindowsState.h"
@@ -19,6 +22,7 @@
 #include <array>
 #include <cstdint>
 
+void PrepareConstructionPalette();
 void DrawConstructionPalette(int x, int y, int alpha);
 
 // The cost box's amounts in the lay and place modes, each what a click
@@ -56,4 +60,5 @@ void CellToMinimapPixel(int direction, int x, int y, int& outX, int& outY);
 // digit '1' + y / 32 (coordinates clamped to the map).
 void CellGridReference(int x, int y, char16_t (&out)[3]);
 
+void PrepareStructurePalette();
 void DrawStructurePalette(int x, int y, int alpha);

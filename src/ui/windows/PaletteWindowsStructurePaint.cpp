@@ -110,13 +110,6 @@ static void DrawStructurePage(int x, int y, int a) {
         kListGridWidth);
     DrawControl(StructureListArea, a);
 
-    for (int id = kSecondItemControl; id <= StructurePicture; ++id) Control(id).flags = 0;
-    ClearPaletteItemRow(0, tab, kSecondItemControl);
-    const StructureTabGroups& groups = StructureTabGroupTable[std::size_t(tab)];
-    int next = kSecondItemControl;
-    for (int g = 0; g < groups.count; ++g)
-        next += LayoutPaletteItems(0, tab, next, 38, groups.groups[std::size_t(g)], 228);
-
     const int half = DimAlphaBehindFront(a, WindowStructurePalette, 50);
     DrawPaletteItemList(
         0, tab, kSecondItemControl, kSecondItemControlLast, StructureListArea, x, y, -scroll, selected, a, half);
@@ -135,9 +128,6 @@ static void DrawStructurePage(int x, int y, int a) {
         const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
         const int rotation = PaletteItemState(category, subtype);
         DrawPaletteItemPreview(StructurePreview, category, subtype, StructurePicture, rotation, view, a);
-        ToolSelection.category = category;
-        ToolSelection.subtype = subtype;
-        ToolSelection.direction = rotation;
         if (category >= 1) {
             DrawName(x, y, category, subtype, a);
             const std::int64_t first = GetCostRecord(category, subtype).cost;
@@ -369,6 +359,27 @@ static void DrawLinkPage(int x, int y, int a) {
     GuidePage = kGuideLinkFirst + (link != 0 ? 1 : 0);
 }
 
+// On the structure page, the tab's item controls laid out and, in the build
+// mode, the tool selection taken from the tab's selected item: what the
+// painter draws and the map's tool builds with this frame.
+static void Prepare() {
+    if (WindowTable[std::size_t(WindowStructurePalette)].page != 0) return;
+    const int tab = std::clamp(ThePaletteWindows().structureList.list, 0, kStructurePaletteTabs - 1);
+    for (int id = kSecondItemControl; id <= StructurePicture; ++id) Control(id).flags = 0;
+    ClearPaletteItemRow(0, tab, kSecondItemControl);
+    const StructureTabGroups& groups = StructureTabGroupTable[std::size_t(tab)];
+    int next = kSecondItemControl;
+    for (int g = 0; g < groups.count; ++g)
+        next += LayoutPaletteItems(0, tab, next, 38, groups.groups[std::size_t(g)], 228);
+    if (ThePaletteWindows().structureMode != 0) return;
+    const int selected = ThePaletteWindows().structureList.selectedEntry[std::size_t(tab)];
+    const PaletteItemSlot s = FindPaletteItem(0, tab, kSecondItemControl + selected);
+    const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
+    ToolSelection.category = category;
+    ToolSelection.subtype = subtype;
+    ToolSelection.direction = PaletteItemState(category, subtype);
+}
+
 static void Draw(int x, int y, int alpha) {
     const int a = DimWindowAlphaBehindFront(alpha, WindowStructurePalette);
     ClearWindowControlsDrawn(WindowStructurePalette);
@@ -401,3 +412,4 @@ void CellToMinimapPixel(int direction, int x, int y, int& outX, int& outY) {
 }
 
 void DrawStructurePalette(int x, int y, int alpha) { structure_palette::Draw(x, y, alpha); }
+void PrepareStructurePalette() { structure_palette::Prepare(); }

@@ -123,11 +123,6 @@ void CPlaylistWindow::ResetState() {
     playingRow = -1;
 }
 
-CPlaylistWindow& ThePlaylistWindow() {
-    static CPlaylistWindow window;
-    return window;
-}
-
 void TogglePlaylistFlag(int row) {
     using namespace kv_playlist_window;
     CPlaylist* list = GetSoundPlaylist();

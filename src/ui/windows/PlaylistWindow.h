@@ -9,8 +9,10 @@
 // window's size before each paint.
 //
 // Main thread only.
+#include "ui/ListRows.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/PlaylistWindowQuestions.h"
 #include "ui/windows/WindowClass.h"
 
 #include <array>
@@ -45,7 +47,6 @@ inline constexpr int kPlaylistVisibleRowCount = 25;
 // shown, the current row (the anchor of Shift ranges), the scroll row and
 // the selected rows.
 inline constexpr int kPlaylistMinRows = 30;
-inline constexpr int kPlaylistMaxRows = 99;
 struct PlaylistWindowRecord {
     std::int32_t rowCount = kPlaylistMinRows;
     std::int32_t visibleRows = 0;
@@ -137,6 +138,11 @@ constexpr std::array<ControlDescriptor, kDescriptorCount> BuildControls() {
     return d;
 }
 } // namespace playlist_layout
+
+// The scroll bars of the family's lists.
+inline constexpr ListScrollBar kPlaylistListBars[] = {
+    {ListId::Playlist, WindowPlaylist, PlaylistThumb, 76, 1},
+};
 
 inline constexpr std::array<ControlDescriptor, playlist_layout::kDescriptorCount> kPlaylistWindowControls =
     playlist_layout::BuildControls();

@@ -5,6 +5,8 @@
 // Main thread only.
 #include <cstdint>
 
+// The most slots the window has.
+inline constexpr int kPlaylistMaxRows = 99;
 // The window's slots (30 to 99) and the rows it shows.
 int PlaylistRowCount();
 int PlaylistVisibleRows();

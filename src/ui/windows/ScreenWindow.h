@@ -2,9 +2,9 @@
 // The screen family: window 0, open from the start and always at the back,
 // whose full-client surface takes the clicks and drags that reach no other
 // window and closes on the close key, and whose controls are the pieces
-// the painters draw every window's frame from, and the digits. The class
-// owns their ids and descriptors and the painter's entry
-// (DrawScreenWindow, ui/contents/MainBar.h).
+// the painters draw every window's frame from, and the digits. Its painter
+// draws the loading screen at the title and, in a game, the pulsing frame
+// of the two display modes.
 //
 // Main thread only.
 #include "ui/ControlLayout.h"
@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 // The window's controls, at their ids in the control table. The frame
 // pieces come in five sets of twelve, one piece a frame style.
@@ -41,6 +42,9 @@ public:
 
 // The layer's screen object.
 CScreenWindow& TheScreenWindow();
+
+// The pulsing frame's alpha at a total real time (ms): 30 to 255 over 1.2 s.
+int ModeFramePulseAlpha(int64_t totalRealMs);
 
 namespace screen_layout {
 inline constexpr int kFrameStyles = 12;

@@ -264,6 +264,8 @@ void CSidePanelWindows::OnStageCommand(CommandStage stage, CWindowLayer* layer, 
     }
 }
 
+void CSidePanelWindows::BeforePaint(int id) { PrepareSidePanel(id); }
+
 int CSidePanelWindows::Paint(int id, int x, int y, int alpha, float) {
     using namespace kv_side_panels;
     for (const PanelPainter& p : kPainters)
@@ -298,6 +300,13 @@ bool CSidePanelWindows::OpensBehindModal(int id) const {
 namespace kv_side_panels {
 // The family's guide buttons.
 constexpr std::array<int, 4> kGuideButtons = {MinimapHelp, MapWindowHelp, ZoomHelp, CalendarHelp};
+// The two chart panels' bodies make a dragged group; the minimap's parts
+// and the map window's body raise the minimap's picture and view box.
+constexpr WindowGroup kWindowGroups[] = {{{ChartABody, ChartBBody}, {ChartABody, ChartBBody}, true},
+    {{MinimapBody, MinimapTitleStrip}, {MinimapBody, MinimapViewBox}, false},
+    {{MapWindowBody, MapWindowBody}, {MinimapBody, MinimapViewBox}, false}};
+// The map window's grip places its panel's help and close buttons.
+constexpr PanelGrip kPanelGrips[] = {{MapWindowGrip, MapWindowHelp, MapWindowClose}};
 } // namespace kv_side_panels
 
 WindowHitRules CSidePanelWindows::HitRules() const {
@@ -309,14 +318,13 @@ WindowHitRules CSidePanelWindows::HitRules() const {
         .resizeGrips = kResizeGrips,
         .moveAtOnce = kMoveAtOnce,
         .heldUnderModal = kHeldUnderModal,
-        .guideButtons = kGuideButtons};
+        .guideButtons = kGuideButtons,
+        .windowGroups = kWindowGroups,
+        .panelGrips = kPanelGrips};
 }
 
 void CSidePanelWindows::ResetState() { inspectPick = InspectPickRecord{}; }
 
-bool CSidePanelWindows::IsSound(const InspectPickRecord& s) { return IsInspectPickInRange(s) != 0; }
+InspectPickRecord& InspectPick() { return TheSidePanels().inspectPick; }
 
-CSidePanelWindows& TheSidePanels() {
-    static CSidePanelWindows panels;
-    return panels;
-}
+bool CSidePanelWindows::IsSound(const InspectPickRecord& s) { return IsInspectPickInRange(s) != 0; }

@@ -20,6 +20,7 @@
 #include "ui/ControlLayout.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/SidePanelWindowsQuestions.h"
 #include "ui/windows/WindowClass.h"
 
 #include <array>
@@ -39,8 +40,8 @@ enum SidePanelControl : int {
     // Window 64: its body, the view's box on the minimap (placed by the
     // painter), the title strip, the weather icons (four codes and the
     // wind arrow) and the needle.
-    MinimapBody = 261,
-    MinimapViewBox = 262,
+    MinimapBody = kMinimapPictureControl,
+    MinimapViewBox = kMinimapViewBoxControl,
     MinimapTitleStrip = 263,
     MinimapTitleIcon = 264,
     MinimapHelp = 265,
@@ -107,6 +108,7 @@ inline constexpr int kPanelScrollByClick = 64;
 
 class CSidePanelWindows final : public CWindowClass {
 public:
+    void BeforePaint(int id) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnOpen(CWindowLayer* layer, int id) override;
     // The panels' buttons answer whatever window is in front: the map
@@ -132,8 +134,6 @@ public:
 
 // The layer's side-panel object.
 CSidePanelWindows& TheSidePanels();
-// The inspected cell (TheSidePanels().inspectPick).
-inline InspectPickRecord& InspectPick() { return TheSidePanels().inspectPick; }
 
 // The calendar's shown month one back (never before January of the first
 // year) or one on; the shown day becomes today's day, cut to the month.

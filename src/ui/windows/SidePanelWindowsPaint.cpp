@@ -254,7 +254,6 @@ void DrawMinimapWindow(int x, int y, int alpha) {
         }
     }
 
-    g_minimapNeedle = StepNeedleAngle(g_minimapNeedle, MinimapNeedleTargets[std::size_t(ViewDirection())]);
     DrawControlPictureRotated(MinimapNeedle, alpha, float(x + slide + kMinimapNeedleX), float(y + kMinimapNeedleY),
         float(kMinimapNeedleSize), float(kMinimapNeedleSize), 0xFFFFFF, 1.0f, g_minimapNeedle);
 
@@ -356,26 +355,38 @@ void DrawControlPad(int, int, int alpha) {
 
 void DrawCompassWindow(int, int, int alpha) {
     using namespace kv_side_panels_paint;
-    WindowRecord& win = WindowTable[WindowViewDirection];
-    win.x = kCompassX;
-    win.y = kCompassY;
+    const WindowRecord& win = WindowTable[WindowViewDirection];
     DrawControl(CompassBody, alpha);
-    g_compassNeedle = StepNeedleAngle(g_compassNeedle, CompassNeedleTargets[std::size_t(ViewDirection())]);
     DrawControlPictureRotated(CompassNeedle, alpha, float(win.x + win.slideX + MainBarSlide() + 3),
         float(win.y + win.slideY + 3), float(kCompassNeedleSize), float(kCompassNeedleSize), 0xFFFFFF, 1.0f,
         g_compassNeedle);
+}
+
+void PrepareSidePanel(int window) {
+    using namespace kv_side_panels_paint;
+    if (window == WindowMinimap) {
+        g_minimapNeedle = StepNeedleAngle(g_minimapNeedle, MinimapNeedleTargets[std::size_t(ViewDirection())]);
+    } else if (window == WindowViewDirection) {
+        WindowRecord& win = WindowTable[WindowViewDirection];
+        win.x = kCompassX;
+        win.y = kCompassY;
+        g_compassNeedle = StepNeedleAngle(g_compassNeedle, CompassNeedleTargets[std::size_t(ViewDirection())]);
+    } else if (window == WindowChartA || window == WindowChartB) {
+        WindowTable[std::size_t(window)].width = kMiniWidth;
+        UiControlTable[ChartABody].width = kMiniWidth;
+        UiControlTable[ChartBBody].width = kMiniWidth;
+        UiControlTable[ChartAClose].x = kMiniCloseX;
+        UiControlTable[ChartBClose].x = kMiniCloseX;
+        const std::int64_t* values = AccountHistory[window == WindowChartA ? kSeriesCash : kSeriesRailwayProfit].data();
+        (void)UpdateChartRange(WindowChartRange(window, 0), values, kMiniPoints);
+    }
 }
 
 void DrawMiniChartWindow(int window, int x, int y, int alpha) {
     using namespace kv_side_panels_paint;
     if (window != WindowChartA && window != WindowChartB) return;
     const bool cash = window == WindowChartA;
-    WindowRecord& w = WindowTable[std::size_t(window)];
-    w.width = kMiniWidth;
-    UiControlTable[ChartABody].width = kMiniWidth;
-    UiControlTable[ChartBBody].width = kMiniWidth;
-    UiControlTable[ChartAClose].x = kMiniCloseX;
-    UiControlTable[ChartBClose].x = kMiniCloseX;
+    const WindowRecord& w = WindowTable[std::size_t(window)];
     const int width = w.width, height = w.height;
     DrawFillRectScreen(0x000000, alpha / 2, x, y + 17, x + width - 1, y + height - 1);
     DrawFrameRect(kChartGridLineColour, alpha / 4, x + 1, y + 1, x + width - 2, y + height - 2);
@@ -383,7 +394,7 @@ void DrawMiniChartWindow(int window, int x, int y, int alpha) {
     DrawFrameRect(0x000000, alpha, x, y, x + width - 1, y + height - 1);
 
     const std::int64_t* values = AccountHistory[cash ? kSeriesCash : kSeriesRailwayProfit].data();
-    const ChartRange& range = UpdateChartRange(WindowChartRange(window, 0), values, kMiniPoints);
+    const ChartRange& range = WindowChartRange(window, 0);
     DrawChart(width - 11, height - 21, x, y, 6, 18, 6, 18, width - 11, height - 21, kMiniPoints, -1, range.minimum,
         range.maximum, 0, 0, values, alpha, ChartStyleMini);
     DrawLineScreen(0x000000, alpha / 5, x + width - 24, y + 1, x + width - 24, y + 17);

@@ -13,6 +13,12 @@
 #include <cstdint>
 #include <string>
 
+// Before a side panel is drawn: the minimap's and the compass's needles
+// take one eased step toward the view direction, the compass keeps its
+// place, and a small chart window takes its width and widens its running
+// range to the values it will show.
+void PrepareSidePanel(int window);
+
 // The small chart windows 62 and 63 at their animated position (x, y), with
 // their running range.
 void DrawMiniChartWindow(int window, int x, int y, int alpha);

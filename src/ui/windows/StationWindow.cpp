@@ -311,11 +311,6 @@ bool CStationWindow::IsSound(const StationStoredState& s) {
     return s.columnGroup >= kGroupNone && s.columnGroup <= kColumnGroupCount;
 }
 
-CStationWindow& TheStationWindow() {
-    static CStationWindow window;
-    return window;
-}
-
 PointsSelectionRecord ShownPointsCell() { return TheStationWindow().pointsSelection; }
 void ShowPointsCell(const PointsSelectionRecord& cell) { TheStationWindow().pointsSelection = cell; }
 StationSelectionRecord ShownStationCell() { return TheStationWindow().stationSelection; }

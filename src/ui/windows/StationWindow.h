@@ -17,6 +17,7 @@
 // edited.
 //
 // Main thread only.
+#include "ui/ListRows.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
@@ -30,7 +31,7 @@
 // The family's controls, at their ids in the control table (shortcut, item,
 // guide and layout data refer to them by these numbers).
 enum StationControl : int {
-    // Window 69: laid out as the reserved editor 70 is (ui/ControlLayout.cpp).
+    // Window 69: laid out as the reserved editor 70 is (an editor panel).
     StationInfoBody = 422,
     StationInfoFirstPart = 426, // the rows, header, cells and first buttons
     StationInfoLastPart = 516,
@@ -62,7 +63,7 @@ enum StationControl : int {
     StationScrollDown = 584,
     StationThumb = 585,
     StationHeaderStrip = 586,
-    StationNameField = 587,
+    StationNameField = kStationNameControl,
     StationNameHeader = 588,
     StationFirstRow = 589,
     StationLastRow = 603,
@@ -225,6 +226,31 @@ constexpr std::array<ControlDescriptor, kToolControlCount> BuildToolControls() {
 }
 } // namespace station_layout
 
+// The scroll bars of the family's lists.
+inline constexpr ListScrollBar kStationListBars[] = {
+    {ListId::PointsTrains, WindowPointsTool, PointsThumb, 37, 1},
+    {ListId::Timetable, WindowStationTool, StationThumb, 56, 1},
+};
+
+// Window 69: the editor panel, and the copy and paste keys.
+inline constexpr std::array<ControlDescriptor, 3> kStationInfoControls = {{
+    {.shape = ControlShape::EditorPanel,
+        .id = StationInfoBody,
+        .owner = WindowStationInfo,
+        .width = 523,
+        .height = 607,
+        .count = 42},
+    {.shape = ControlShape::Owned,
+        .id = StationInfoCopy,
+        .owner = WindowStationInfo,
+        .count = 1,
+        .shortcut = kCommandCopy},
+    {.shape = ControlShape::Owned,
+        .id = StationInfoCopy + 1,
+        .owner = WindowStationInfo,
+        .count = 1,
+        .shortcut = kCommandPaste},
+}};
 inline constexpr std::array<ControlDescriptor, station_layout::kToolControlCount> kStationToolControls =
     station_layout::BuildToolControls();
 inline constexpr std::array<ControlDescriptor, 1> kTimetablePopUpControls = {{

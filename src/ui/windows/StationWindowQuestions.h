@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+// The station name's text field (typed into through the name fields).
+inline constexpr int kStationNameControl = 587;
+
 struct StationRecord;
 
 // The points piece the points window shows: x, y, level, the repeat count

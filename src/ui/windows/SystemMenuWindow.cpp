@@ -105,9 +105,4 @@ WindowHitRules CSystemMenuWindow::HitRules() const {
         .guideButtons = kGuideButtons};
 }
 
-CSystemMenuWindow& TheSystemMenuWindow() {
-    static CSystemMenuWindow window;
-    return window;
-}
-
 void ClearSystemMenuSelection() { TheSystemMenuWindow().selection = 0; }

@@ -20,11 +20,6 @@ void CTitleWindow::ResetState() {
     dialogMode = 0;
 }
 
-CTitleWindow& TheTitleWindow() {
-    static CTitleWindow window;
-    return window;
-}
-
 int ChosenNewGameEntry() { return TheTitleWindow().chosenNewGameEntry; }
 
 void ChooseNewGameEntry(int entry) { TheTitleWindow().chosenNewGameEntry = entry; }

@@ -291,6 +291,8 @@ bool CTrainListWindow::KeepsBrightBehind(int id, int behind) const {
 namespace kv_train_list_window {
 // The family's guide buttons.
 constexpr std::array<int, 2> kGuideButtons = {TrainListHelp, CatalogueHelp};
+// The new-train button opens the catalogue.
+constexpr DialogLauncher kLaunchers[] = {{WindowVehicleCatalogue, TrainListNewTrain}};
 } // namespace kv_train_list_window
 
 WindowHitRules CTrainListWindow::HitRules() const {
@@ -300,6 +302,7 @@ WindowHitRules CTrainListWindow::HitRules() const {
         .thumbs = {},
         .resizeGrips = kResizeGrips,
         .raisedTogether = kRaisedTogether,
+        .launchers = kLaunchers,
         .scrollThumbs = kScrollThumbs,
         .guideButtons = kGuideButtons};
 }
@@ -319,11 +322,6 @@ void CTrainListWindow::StepSortOrder(int step) {
     using namespace kv_train_list_window;
     catalogueListMode = (catalogueListMode + step + kSortOrderCount) % kSortOrderCount;
     RefreshCatalogueList();
-}
-
-CTrainListWindow& TheTrainListWindow() {
-    static CTrainListWindow window;
-    return window;
 }
 
 void BuyTrainsForSelection() {

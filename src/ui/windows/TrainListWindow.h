@@ -17,6 +17,7 @@
 //
 // Main thread only.
 #include "sim/Notices.h"
+#include "ui/ListRows.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/WindowClass.h"
@@ -223,6 +224,12 @@ constexpr std::array<ControlDescriptor, kCatalogueDescriptors> BuildCatalogueCon
     return d;
 }
 } // namespace train_list_layout
+
+// The scroll bars of the family's lists.
+inline constexpr ListScrollBar kTrainListListBars[] = {
+    {ListId::TrainList, WindowTrainList, TrainListThumb, kListThumbBase, 1},
+    {ListId::VehicleCatalog, WindowVehicleCatalogue, CatalogueThumb, kListThumbBase, 1},
+};
 
 inline constexpr std::array<ControlDescriptor, train_list_layout::kListDescriptors> kTrainListControls =
     train_list_layout::BuildListControls();

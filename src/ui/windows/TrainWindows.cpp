@@ -70,7 +70,6 @@ constexpr int kLampRunning = 2;
 constexpr int kLampStopping = 1;
 constexpr int kLampOff = 0;
 
-
 const CTrainFleet* Fleet() { return SingletonTable.trainFleet; }
 
 bool SlotUsed(int slot) {
@@ -189,14 +188,15 @@ int CTrainWindows::Paint(int id, int x, int y, int alpha, float) {
     return 1;
 }
 
+namespace kv_train_windows {
+// The train windows' frames make one dragged group.
+constexpr WindowGroup kFrameGroup[] = {
+    {{TrainWindowFirstFrame, TrainWindowLastFrame}, {TrainWindowFirstFrame, TrainWindowLastFrame}, true}};
+} // namespace kv_train_windows
+
 WindowHitRules CTrainWindows::HitRules() const {
     using namespace kv_train_windows;
-    return {kRaisesOwner, {}, {}};
-}
-
-CTrainWindows& TheTrainWindows() {
-    static CTrainWindows windows;
-    return windows;
+    return {.raisesOwner = kRaisesOwner, .moveFrames = {}, .thumbs = {}, .windowGroups = kFrameGroup};
 }
 
 // A right press on a frame is answered at the global stage: the stage after

@@ -3,8 +3,9 @@
 // windows that share controls and state), each in its own file in this
 // folder. A family owns its control ids, its control descriptors, its
 // painter, its commands, its open and close effects, its hit rules and its
-// state. The layer keeps one object per family, made once, and a fixed
-// array of 149 pointers indexed by window id (ui/WindowClassTable.h):
+// state. The layer holds one object per family, the 19 together in one set
+// made at once (ui/WindowClassTable.cpp), and a fixed array of 149
+// pointers indexed by window id (ui/WindowClassTable.h):
 // opening, painting, dispatching and hit testing call through it, and
 // nothing is allocated per frame.
 //
@@ -69,6 +70,24 @@ struct ModalHold {
     int front;
 };
 
+// Controls whose windows make a group while window groups are on: pressing
+// a member raises the open owners of the raised controls, last to first,
+// before the member's own; a dragged group moves its first member's window
+// (the members are then drop targets of dragged train rows too).
+struct WindowGroup {
+    ControlRange members;
+    ControlRange raised;
+    bool dragged;
+};
+
+// A panel's resize grip whose help and close buttons sit at the panel's
+// right edge (as a panel's do, not as a dialog's).
+struct PanelGrip {
+    int grip;
+    int help;
+    int close;
+};
+
 // What the hit test asks of a family's controls.
 struct WindowHitRules {
     // Frame controls that raise their window when pressed behind the front
@@ -114,6 +133,10 @@ struct WindowHitRules {
     // The guide buttons ("?"): pressed, each shows its window's guide, or
     // hides it again.
     std::span<const int> guideButtons{};
+    // The family's window groups.
+    std::span<const WindowGroup> windowGroups{};
+    // Resize grips of panels.
+    std::span<const PanelGrip> panelGrips{};
 };
 
 class CWindowClass {

@@ -10,6 +10,7 @@
 #include "world/CostTable.h"
 #include "ui/ItemData.h"
 #include "ui/MapInput.h"
+#include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
 #include "ui/windows/PaletteWindowsPaint.h"
 #include "ui/contents/PaletteItems.h"
@@ -180,6 +181,25 @@ TEST_F(ConstructionPaletteTest, StationPageWritesItemSizeAndVariantPerTab) {
     ThePaletteWindows().stationAction = 1;
     Paint(1);
     EXPECT_EQ(ToolSelection, before);
+}
+
+// The frame takes the tool selection before the palette paints; the
+// painter itself only reads it, on both pages.
+TEST_F(ConstructionPaletteTest, ThePainterLeavesTheToolSelectionAsTheFrameTookIt) {
+    TrackPaletteGroup.selectedEntry[0] = 13;
+    StationPaletteList.list = 0;
+    StationPaletteList.selectedEntry[0] = 2;
+    for (const int page : {0, 1}) {
+        WindowTable[WindowBuildPalette].page = page;
+        CWindowClass& palette = WindowObject(WindowBuildPalette);
+        palette.BeforePaint(WindowBuildPalette);
+        EXPECT_EQ(ToolSelection.category, page == 0 ? 46 : 57) << "page " << page;
+        ToolSelection.category = 99;
+        ToolSelection.subtype = 99;
+        const ToolSelectionRecord taken = ToolSelection;
+        (void)palette.Paint(WindowBuildPalette, kWinX, kWinY, 255, 1.0f);
+        EXPECT_EQ(ToolSelection, taken) << "page " << page;
+    }
 }
 
 TEST_F(ConstructionPaletteTest, CategoryFiveShowsAPreviewButNoNameOrAmounts) {

@@ -16,7 +16,7 @@
 #include "text/SaveLoadMessages.h"
 #include "text/TextTables.h"
 #include "ui/WindowLayerState.h"
-#include "ui/contents/MainBar.h"
+#include "ui/windows/MainBarWindowQuestions.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/MainBarWindow.h"
 #include "ui/windows/SystemMenuWindow.h"

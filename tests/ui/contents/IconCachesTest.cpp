@@ -5,6 +5,7 @@
 #include "ContentsTestSupport.h"
 
 #include "transport/VehicleCatalog.h"
+#include "ui/ListRows.h"
 #include "ui/contents/IconCaches.h"
 #include "support/ThreadedSuites.h"
 
@@ -15,6 +16,11 @@ KV_THREADED_SUITE(IconCachesTest);
 
 namespace kvtest {
 namespace {
+
+// The catalogue list's scroll index: its first listed row.
+std::int32_t& CatalogueScroll() {
+    return UiControlTable[std::size_t(ListScrollBarOf(ListId::VehicleCatalog).thumb)].scrollPos;
+}
 
 class CountingIcons : public IconSource {
 public:
@@ -47,7 +53,7 @@ protected:
         SetIconSource(&icons_);
         VehicleIdList.fill(-1);
         for (int i = 0; i < 40; ++i) VehicleIdList[size_t(i)] = 100 + i;
-        UiControlTable[kCatalogueListControl].scrollPos = 0;
+        CatalogueScroll() = 0;
     }
     void TearDown() override {
         for (UiIconCache* c : {&IconCacheA(), &IconCacheB(), &IconCacheC(), &IconCacheD()}) {
@@ -68,7 +74,7 @@ protected:
 };
 
 TEST_F(IconCachesTest, EachCacheLoadsItsSizeForItsListedRows) {
-    UiControlTable[kCatalogueListControl].scrollPos = 5;
+    CatalogueScroll() = 5;
     IconCacheA().Reset();
     EXPECT_EQ(Keys(IconCacheA()), (std::vector<int32_t>{105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115}));
     EXPECT_EQ(icons_.sizes, std::vector<int>(11, 2));
@@ -93,7 +99,7 @@ TEST_F(IconCachesTest, AHitLoadsNothingAndTheVictimIsTheScrolledOutVehicle) {
 
     // Scrolled by one row: 100 has left the list, 111 is new; it takes 100's
     // slot although every slot is full.
-    UiControlTable[kCatalogueListControl].scrollPos = 1;
+    CatalogueScroll() = 1;
     EXPECT_EQ(c.FindOrLoad(111), 0);
     EXPECT_EQ(c.GetSlot(0).key, 111);
     // Every key listed: a vehicle from outside the list takes slot 0.
@@ -112,7 +118,7 @@ TEST_F(IconCachesTest, MissingPicturesAreNotRetriedAndUnknownIdsChangeNothing) {
 
     const std::vector<int32_t> before = Keys(c);
     const gpu::TexturePtr kept = c.GetSlot(0).texture;
-    UiControlTable[kCatalogueListControl].scrollPos = 20;
+    CatalogueScroll() = 20;
     EXPECT_EQ(c.FindOrLoad(CountingIcons::kNotInCatalogue), 0);
     EXPECT_EQ(Keys(c), before);
     EXPECT_EQ(c.GetSlot(0).texture, kept);

@@ -6,7 +6,10 @@
 
 #include "sim/PropertyMarkers.h"
 #include "support/ThreadedSuites.h"
+#include "sim/CompanyAccounts.h"
+#include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
+#include "ui/contents/BarCharts.h"
 #include "ui/windows/SidePanelWindowsPaint.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/FinanceWindow.h"
@@ -131,6 +134,43 @@ TEST_F(SidePanelsTest, CompassIsPinnedToItsCorner) {
     (void)DrawWindowContents(WindowViewDirection, 300, 10, 255, 1.0f);
     EXPECT_EQ(WindowTable[WindowViewDirection].x, 5);
     EXPECT_EQ(WindowTable[WindowViewDirection].y, 52);
+}
+
+// The frame steps the needles, pins the compass and widens a small chart's
+// range before the panel paints; the painter only reads them.
+TEST_F(SidePanelsTest, ThePainterLeavesNeedlesCompassAndChartRangeAsTheFrameTookThem) {
+    struct Taken {
+        float minimapNeedle, compassNeedle;
+        int compassX, compassY;
+        std::int64_t chartMaximum, chartMinimum;
+        bool operator==(const Taken&) const = default;
+    };
+    const auto take = [](int window) {
+        const ChartRange& r = WindowChartRange(window == WindowChartB ? WindowChartB : WindowChartA, 0);
+        return Taken{MinimapNeedleAngle(), CompassNeedleAngle(), WindowTable[WindowViewDirection].x,
+            WindowTable[WindowViewDirection].y, r.maximum, r.minimum};
+    };
+    const auto saved = AccountHistory;
+    AccountHistory[kSeriesCash].fill(0);
+    AccountHistory[kSeriesCash][3] = 7'000;
+    AccountHistory[kSeriesCash][5] = -2'000;
+    ResetWindowChartRanges(WindowChartA);
+    WindowTable[WindowViewDirection].x = 300;
+    MinimapNeedleAngle() = 1.0f;
+    CompassNeedleAngle() = 1.0f;
+    for (const int window : {WindowMinimap, WindowViewDirection, WindowChartA}) {
+        const Taken start = take(window);
+        CWindowClass& panels = WindowObject(window);
+        panels.BeforePaint(window);
+        const Taken prepared = take(window);
+        EXPECT_FALSE(prepared == start) << window;
+        (void)panels.Paint(window, 10, 10, 255, 1.0f);
+        EXPECT_TRUE(take(window) == prepared) << window;
+    }
+    EXPECT_EQ(WindowChartRange(WindowChartA, 0).maximum, 7'000);
+    EXPECT_EQ(WindowChartRange(WindowChartA, 0).minimum, -2'000);
+    AccountHistory = saved;
+    ResetWindowChartRanges(WindowChartA);
 }
 
 } // namespace

@@ -15,10 +15,12 @@
 #include "text/TextTables.h"
 #include "ui/ControlLayout.h"
 #include "ui/GuideData.h"
+#include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/contents/GuideOverlay.h"
-#include "ui/contents/MainBar.h"
+#include "ui/windows/MainBarWindowQuestions.h"
+#include "ui/windows/ScreenWindow.h"
 #include "ui/windows/MainBarWindowPaint.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
@@ -92,19 +94,52 @@ TEST_F(WindowContentsTest, TheLanguageAndDigitGroupingAreCopiedFirst) {
     EXPECT_EQ(DigitGroupSize, 3);
 }
 
-TEST_F(WindowContentsTest, AClosedMainBarComesBackFromTheRight) {
-    MainBarLayout.normalWidth = 40.0f;
-    MainBarLayout.easedX[0] = 12.0f;
-    MainBarLayout.easedX[7] = 99.0f;
+// The frame eases the strip, places the windows the bar drops, sets the
+// clock and the speed before the bar paints; the painter only reads them,
+// at the title and in a game asked to lay out the dropped windows.
+TEST_F(WindowContentsTest, ThePainterLeavesTheBarAsTheFrameLaidIt) {
+    struct Taken {
+        MainBarLayoutRecord layout;
+        std::array<WindowRecord, kStripRows> dropped;
+        GameCalendarRecord calendar;
+        PlayStateRecord play;
+        std::int32_t request;
+        std::int32_t speedKnobX;
+        bool operator==(const Taken& o) const {
+            return layout.normalWidth == o.layout.normalWidth && layout.wideWidth == o.layout.wideWidth &&
+                layout.easedX == o.layout.easedX && layout.targetX == o.layout.targetX &&
+                layout.highlight == o.layout.highlight && layout.drawnFirstX == o.layout.drawnFirstX &&
+                dropped == o.dropped && calendar.year == o.calendar.year && calendar.day == o.calendar.day &&
+                calendar.hour == o.calendar.hour && play.speedFactor == o.play.speedFactor &&
+                play.pauseFlag == o.play.pauseFlag && request == o.request && speedKnobX == o.speedKnobX;
+        }
+    };
+    const auto take = [] {
+        Taken t{
+            MainBarLayout, {}, GameCalendar, PlayState, MainBarLayoutRequest, UiControlTable[kControlSpeedSlider].x};
+        for (int row = 0; row < kStripRows; ++row)
+            t.dropped[std::size_t(row)] = WindowTable[std::size_t(kFirstStripButton + row - kStripWindowOffset)];
+        return t;
+    };
+    ClientArea.width = 4'000; // wide enough that no dropped window is pushed in from the right
     WindowTable[WindowMainBar].open = 1;
-    (void)DrawWindowContents(149, 0, 0, 255, 1.0f);
-    EXPECT_EQ(MainBarLayout.easedX[0], 12.0f); // open: left alone
-    WindowTable[WindowMainBar].open = 0;
-    (void)DrawWindowContents(149, 0, 0, 255, 1.0f);
-    EXPECT_EQ(MainBarLayout.normalWidth, 256.0f);
-    EXPECT_EQ(MainBarLayout.wideWidth, 256.0f);
-    EXPECT_EQ(MainBarLayout.easedX[0], 256.0f);
-    EXPECT_EQ(MainBarLayout.easedX[7], 2'048.0f);
+    CWindowClass& bar = WindowObject(WindowMainBar);
+    for (const int running : {0, 1}) {
+        GameInfo.gameRunning = running;
+        SetGameSpeedSetting(70);
+        MainBarLayoutRequest = 1;
+        bar.BeforePaint(WindowMainBar);
+        EXPECT_EQ(MainBarLayoutRequest, 0) << running;
+        EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, running != 0 ? 70 : kStartSpeedSetting) << running;
+        const std::size_t trainListRow = std::size_t(WindowTrainList + kStripWindowOffset - kFirstStripButton);
+        EXPECT_EQ(WindowTable[WindowTrainList].y, 46) << running;
+        EXPECT_EQ(WindowTable[WindowTrainList].x + 6,
+            running != 0 ? MainBarLayout.targetX[trainListRow] : int(MainBarLayout.easedX[trainListRow]))
+            << running;
+        const Taken before = take();
+        (void)bar.Paint(WindowMainBar, 0, 0, 255, 1.0f);
+        EXPECT_TRUE(take() == before) << running;
+    }
 }
 
 TEST_F(WindowContentsTest, StripWidthsFollowTheClientWidth) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/ControlLayout.h"
+#include "ui/ListRows.h"
 #include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
@@ -423,6 +424,20 @@ TEST(WindowClassTableTest, TheFinanceStateIsSoundOnlyInsideItsTables) {
         {with([](FinanceStoredState& s) { s.propertyMarker = 0; }), true},
     };
     for (const Case& c : cases) EXPECT_EQ(CFinanceWindow::IsSound(c.state), c.sound);
+}
+
+
+// The families' lines give every list's scroll bar once: each sits at its
+// own list's place, and its four controls are its window's.
+TEST(WindowClassTableTest, EachListsBarIsItsWindowsAndInItsPlace) {
+    const UiControlArray& table = InitialControlTable();
+    for (int k = 0; k < kListCount; ++k) {
+        const ListScrollBar& bar = ListScrollBarOf(ListId(k));
+        SCOPED_TRACE(k);
+        EXPECT_EQ(int(bar.list), k);
+        for (const int control : {bar.Track(), bar.Up(), bar.Down(), bar.thumb})
+            EXPECT_EQ(table[std::size_t(control)].owner, bar.window) << control;
+    }
 }
 
 } // namespace

@@ -1,28 +1,19 @@
-#include "ui/ControlLayout.h"
-
+#pragma once
+// The building blocks of the control table's layout (the dialog and panel
+// skeletons, scroll bars, check boxes, buttons, list rows, pop-up menus),
+// the layout of the reserved windows no family serves, and the table laid
+// from the families' descriptor lists. Constexpr, so that the table is
+// built at compile time: included only where the table is laid out (the
+// layer's class table, which holds every family's lists).
 #include "sim/Weather.h"
+#include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
-#include "ui/windows/BannerWindows.h"
-#include "ui/windows/CaptureWindow.h"
-#include "ui/windows/CompanyWindow.h"
-#include "ui/windows/FinanceWindow.h"
-#include "ui/windows/GuideWindow.h"
-#include "ui/windows/LevelPopups.h"
-#include "ui/windows/MainBarWindow.h"
-#include "ui/windows/MessageWindows.h"
-#include "ui/windows/GameMenuWindow.h"
-#include "ui/windows/OptionsWindow.h"
-#include "ui/windows/PaletteWindows.h"
-#include "ui/windows/PlaylistWindow.h"
-#include "ui/windows/ScreenWindow.h"
-#include "ui/windows/SidePanelWindows.h"
-#include "ui/windows/StationWindow.h"
-#include "ui/windows/SystemMenuWindow.h"
-#include "ui/windows/TitleWindow.h"
-#include "ui/windows/TrainListWindow.h"
-#include "ui/windows/TrainWindows.h"
 
-namespace {
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace control_layout {
 
 // Shortcut commands the layout gives its controls.
 constexpr int kCommandClose = kCloseKeyCommand;
@@ -72,7 +63,14 @@ constexpr std::uint8_t ButtonImage(int width) {
 }
 
 struct Layout {
-    UiControlArray table{};
+    UiControlArray table;
+
+    // Every record set to its defaults one by one: GCC, once it has
+    // evaluated the table's brace initialiser at compile time, reuses it at
+    // run time with the records' default members zeroed (label 0, not −1).
+    constexpr Layout() : table() {
+        for (UiControlRecord& c : table) c = UiControlRecord{};
+    }
 
     constexpr UiControlRecord& At(int id, int owner) {
         UiControlRecord& c = table[std::size_t(id)];
@@ -300,6 +298,20 @@ constexpr void PopUp(Layout& l, int owner, int first, int count, int rowHeight, 
     }
 }
 
+// The editor panel: a panel with help, 24 rows, a header, 7 cells, 24 hit
+// areas and `buttons` buttons. Its two windows (the reserved editor 70 and
+// the station information editor 69) are never opened, so only their ids,
+// owners, styles and shortcuts matter.
+constexpr void EditorPanel(Layout& l, int owner, int first, int width, int height, int buttons) {
+    int id = Panel(l, owner, first, width, height, true);
+    for (int k = 0; k < 24; ++k) Row(l, id++, owner, StyleListRow, 0, 0, 0, 17);
+    Row(l, id++, owner, StyleListHeader, 0, 0, 0, 19);
+    Cells(l, id, 7, owner);
+    id += 7;
+    for (int k = 0; k < 24; ++k) Hit(l, id++, owner, 0, 0, 0, 0);
+    for (int k = 0; k < buttons; ++k) Button(l, id++, owner, 0, 0, 80, -1);
+}
+
 // A window family's descriptors, one building block each, in order.
 constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
     for (const ControlDescriptor& d : list) {
@@ -378,6 +390,7 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
         case ControlShape::Owned:
             for (int k = 0; k < d.count; ++k) l.At(d.id + k, d.owner);
             break;
+        case ControlShape::EditorPanel: EditorPanel(l, d.owner, d.id, d.width, d.height, d.count); break;
         case ControlShape::BareDialog:
             Dialog(l,
                 {.owner = d.owner,
@@ -398,154 +411,49 @@ constexpr void Lay(Layout& l, std::span<const ControlDescriptor> list) {
     }
 }
 
-// ------------------------------------------------------ windows 2 to 68
+// ------------------------------------------------------ reserved windows
 
-constexpr void TrainWindowsAndPanels(Layout& l) {
-    Lay(l, kTrainWindowControls);
-
-    Lay(l, kSidePanelControls);
-}
-
-// ------------------------------------------------------ windows 69 to 82
-
-// The two reserved editor windows: never opened, so only their ids, owners,
-// styles and shortcuts matter.
-constexpr void ReservedEditor(Layout& l, int owner, int first, int width, int height, int buttons, int copyId) {
-    int id = Panel(l, owner, first, width, height, true);
-    for (int k = 0; k < 24; ++k) Row(l, id++, owner, StyleListRow, 0, 0, 0, 17);
-    Row(l, id++, owner, StyleListHeader, 0, 0, 0, 19);
-    Cells(l, id, 7, owner);
-    id += 7;
-    for (int k = 0; k < 24; ++k) Hit(l, id++, owner, 0, 0, 0, 0);
-    for (int k = 0; k < buttons; ++k) Button(l, id++, owner, 0, 0, 80, -1);
-    l.table[std::size_t(copyId)].shortcut = 60;     // copy
-    l.table[std::size_t(copyId + 1)].shortcut = 61; // paste
-}
-
-constexpr void ToolWindows(Layout& l) {
-    ReservedEditor(l, WindowReserved70, kControlReservedEditorBody, 523, 507, 8, kControlReservedEditorCopy);
-    ReservedEditor(l, WindowStationInfo, StationInfoBody, 523, 607, 42, StationInfoCopy);
-    for (int k = 0; k < 5; ++k) Panel(l, 74 + k, 524 + 3 * k, 512, 125, false);
-    Lay(l, kToolPanelControls);
-
-    // The points window and the station window with the timetable editor.
-    Lay(l, kStationToolControls);
-}
-
-// ------------------------------------------------------ dialogs 83 to 122
-
-constexpr void MenuDialogs(Layout& l) {
-    Lay(l, kGameMenuControls);
+// The reserved windows' layout: the editor 70 (the station information
+// editor 69 is laid the same way by its family's descriptors), the panels
+// 74 to 78, the dialogs and pop-ups no family serves, and the weather's
+// drop sprites, drawn over the title.
+constexpr void ReservedWindows(Layout& l) {
+    EditorPanel(l, WindowReserved70, kControlReservedEditorBody, 523, 507, 8);
+    l.table[std::size_t(kControlReservedEditorCopy)].shortcut = kCommandCopy;
+    l.table[std::size_t(kControlReservedEditorCopy + 1)].shortcut = kCommandPaste;
+    for (int k = 0; k < 5; ++k) Panel(l, WindowReserved74 + k, 524 + 3 * k, 512, 125, false);
 
     // Reserved window 86.
-    Body(l, 739, 86, 279, 694);
-    for (int k = 1; k < 6; ++k) l.At(739 + k, 86);
+    Body(l, 739, WindowReserved86, 279, 694);
+    for (int k = 1; k < 6; ++k) l.At(739 + k, WindowReserved86);
 
-    Lay(l, kSystemMenuControls);
-    Lay(l, kLanguageMenuControls);
-}
-
-constexpr void CompanyAndTrainList(Layout& l) {
-    Lay(l, kCompanyWindowControls);
-
-    Lay(l, kTrainListControls);
-}
-
-constexpr void Palettes(Layout& l) {
-    Lay(l, kBuildPaletteControls);
-
-    Lay(l, kStructurePaletteControls);
-}
-
-constexpr void FinanceAndOptions(Layout& l) {
-    Lay(l, kFinanceWindowControls);
-
-    Lay(l, kOptionsWindowControls);
-}
-
-constexpr void CatalogueAndFileDialogs(Layout& l) {
-    Lay(l, kVehicleCatalogueControls);
-
-    Lay(l, kCaptureWindowControls);
-
-    Lay(l, kFileListControls);
-
-    Lay(l, kShortcutEditorControls);
-}
-
-constexpr void PlaylistAndMessages(Layout& l) {
-    Lay(l, kMessageBoxControls);
-    Lay(l, kPlaylistWindowControls);
-    Lay(l, kMessageWindowControls);
-    Lay(l, kNoticeWindowControls);
-}
-
-// ------------------------------------------------ reserved and pop-ups
-
-constexpr void ReservedAndPopUps(Layout& l) {
     struct Reserved {
         int owner, first, count;
     };
-    constexpr Reserved pageOne[] = {{104, 1500, 1}, {111, 1501, 3}, {112, 1504, 5}, {113, 1509, 1}};
+    constexpr Reserved pageOne[] = {{WindowReserved104, 1500, 1}, {WindowReserved111, 1501, 3},
+        {WindowReserved112, 1504, 5}, {WindowReserved113, 1509, 1}};
     for (const Reserved& r : pageOne)
         for (int k = 0; k < r.count; ++k) l.At(r.first + k, r.owner).page = 1;
-    for (int k = 0; k < 7; ++k) Row(l, 1510 + k, 118, StyleListRow, 0, 0, 0, 17).page = 1;
-    Button(l, 1517, 118, 0, 0, 80, -1);
-    Button(l, 1518, 118, 0, 0, 80, -1);
+    for (int k = 0; k < 7; ++k) Row(l, 1510 + k, WindowReserved118, StyleListRow, 0, 0, 0, 17).page = 1;
+    Button(l, 1517, WindowReserved118, 0, 0, 80, -1);
+    Button(l, 1518, WindowReserved118, 0, 0, 80, -1);
 
-    PopUp(l, 123, 1519, 3, 18, 64);
-    Lay(l, kLevelPopUpControls);
-    Lay(l, kTimetablePopUpControls);
-    Lay(l, kPointsPopUpControls);
-    Lay(l, kTrainListPopUpControls);
-    PopUp(l, 132, 1578, 40, 20, 40, false);
-    Lay(l, kFinancePopUpControls);
-}
-
-// ------------------------------------------------ the fixed top layer
-
-constexpr void TopLayer(Layout& l) {
-    Lay(l, kGuideWindowControls);
-
-    // Full-client click areas of the banners and the title, closed by the
-    // close key.
-    Lay(l, kBannerFrameControls);
-    Lay(l, kTitleFrameControls);
+    PopUp(l, WindowReserved123, 1519, 3, 18, 64);
+    PopUp(l, WindowReserved132, 1578, 40, 20, 40, false);
 
     constexpr int dropSizes[kWeatherDropSpriteCount][2] = {
         {16, 16}, {64, 256}, {64, 256}, {8, 256}, {64, 256}, {64, 256}};
     for (int k = 0; k < kWeatherDropSpriteCount; ++k)
         Image(l, kControlFirstWeatherDrop + k, WindowTitle, 180 + k, 0, 0, dropSizes[k][0], dropSizes[k][1]);
-
-    Lay(l, kLabelPanelControls);
-    Lay(l, kTitleWindowControls);
-    Lay(l, kBannerPictureControls);
 }
 
-constexpr UiControlArray Build() {
-    Layout l;
-    Lay(l, kScreenWindowControls);
-    Lay(l, kMainBarControls);
-    TrainWindowsAndPanels(l);
-    ToolWindows(l);
-    MenuDialogs(l);
-    CompanyAndTrainList(l);
-    Palettes(l);
-    FinanceAndOptions(l);
-    CatalogueAndFileDialogs(l);
-    PlaylistAndMessages(l);
-    ReservedAndPopUps(l);
-    TopLayer(l);
+} // namespace control_layout
+
+// The table laid out: the reserved windows, then each family's lists in
+// the order given.
+constexpr UiControlArray LayControlTable(std::span<const std::span<const ControlDescriptor>> familyLists) {
+    control_layout::Layout l;
+    control_layout::ReservedWindows(l);
+    for (const std::span<const ControlDescriptor> list : familyLists) control_layout::Lay(l, list);
     return l.table;
 }
-
-constexpr UiControlArray kInitialControls = Build();
-
-} // namespace
-
-// Constant-initialised: the table holds its values before any code runs.
-UiControlArray UiControlTable = kInitialControls;
-
-const UiControlArray& InitialControlTable() { return kInitialControls; }
-
-UiControlArray BuildInitialControlTable() { return Build(); }

@@ -1,10 +1,9 @@
 #pragma once
-// Window 0, the screen itself (its background controls, the loading screen
-// at the title, the pulsing frame of the two display modes), and the eased
-// layout of the main bar's strip, which the bar's painter eases and the
-// windows it drops read.
+// What other parts of the window layer ask of the main bar family, without
+// reaching its object: the eased layout of the bar's strip, which the
+// bar's painter eases and the windows it drops read.
 //
-// Main thread only, inside the frame's scene.
+// Main thread only.
 #include <array>
 #include <cstdint>
 
@@ -18,16 +17,21 @@ inline constexpr int kStripWindowOffset = 82; // window = button − 82
 // Rows shown in the strip (the game menu and windows 88 to 94).
 extern const std::array<int32_t, kStripRows> StripRowShown;
 
+// The width every strip button eases from when the bar is next drawn.
+inline constexpr float kStripResetWidth = 256.0f;
 // The eased layout of the strip; persists between frames.
 struct MainBarLayoutRecord {
-    float normalWidth = 256.0f;
-    float wideWidth = 256.0f;
+    float normalWidth = kStripResetWidth;
+    float wideWidth = kStripResetWidth;
     std::array<float, kStripReserved> easedX{};
     std::array<int32_t, kStripEasedRows> targetX{};
     std::array<int32_t, kStripEasedRows> highlight{};
     int32_t normalTarget = 0;
     int32_t wideTarget = 0;
     int32_t shownCount = 0;
+    // The first button's x as the bar was last drawn, before this frame
+    // eased it.
+    int32_t drawnFirstX = 0;
 };
 extern MainBarLayoutRecord MainBarLayout;
 
@@ -35,7 +39,6 @@ extern MainBarLayoutRecord MainBarLayout;
 // buttons slide in from the right when the bar is next drawn.
 void ResetMainBarLayout();
 
-// The pulsing frame's alpha at a total real time (ms): 30 to 255 over 1.2 s.
-int ModeFramePulseAlpha(int64_t totalRealMs);
-
-void DrawScreenWindow(int x, int y, int alpha);
+// The height of the bar's row (its guide button's): the screen's surface
+// starts below it while the bar rests.
+int MainBarRowHeight();
