@@ -38,9 +38,8 @@ namespace {
 
 // Read from the table's own lines: each family has an object of its own,
 // every window that owns one of a family's controls reaches that family's
-// object, a window whose controls are laid with the reserved windows' (and
-// an id outside the table) reaches the default object. A window that owns
-// no control at all (the timetable template) may be served by a family.
+// object, and every other window (and an id outside the table) reaches the
+// default object, but the timetable template, which owns no control.
 TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
     const CWindowClass* fallback = &WindowObject(WindowReserved146);
     const int families = WindowFamilyCount();
@@ -55,8 +54,6 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
         EXPECT_FALSE(laid.empty());
         owners[std::size_t(f)].insert(laid.begin(), laid.end());
     }
-    std::set<int> ownControls;
-    for (const UiControlRecord& c : InitialControlTable()) ownControls.insert(c.owner);
     for (int id = 0; id < kWindowCount; ++id) {
         const CWindowClass* want = fallback;
         int claims = 0;
@@ -66,7 +63,9 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
                 ++claims;
             }
         EXPECT_LE(claims, 1) << id; // one family lays a window's controls
-        if (claims == 0 && ownControls.count(id) == 0) continue;
+        // The timetable template owns no control (it draws nothing) and is
+        // the station family's: the station window's object serves it.
+        if (id == WindowTimetableTemplate && claims == 0) want = &WindowObject(WindowStationInfo);
         EXPECT_EQ(&WindowObject(id), want) << id;
     }
     EXPECT_EQ(&WindowObject(-1), fallback);
