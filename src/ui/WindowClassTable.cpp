@@ -285,3 +285,14 @@ UiControlArray UiControlTable = kv_window_class_table::kInitialControls;
 const UiControlArray& InitialControlTable() { return kv_window_class_table::kInitialControls; }
 
 UiControlArray BuildInitialControlTable() { return LayControlTable(kv_window_class_table::kControlLists); }
+
+int WindowFamilyCount() { return int(std::size(kv_window_class_table::kFamilies)); }
+
+CWindowClass& WindowFamilyObject(int family) { return kv_window_class_table::kFamilies[std::size_t(family)].object(); }
+
+std::vector<int> WindowFamilyControlOwners(int family) {
+    std::vector<int> owners;
+    for (const auto& list : kv_window_class_table::kFamilies[std::size_t(family)].controls)
+        for (const ControlDescriptor& d : list) owners.push_back(d.owner);
+    return owners;
+}

@@ -10,6 +10,8 @@
 // Main thread only.
 #include "ui/windows/WindowClass.h"
 
+#include <vector>
+
 // The object of window id; the default object for an id outside 0 to 148.
 [[nodiscard]] CWindowClass& WindowObject(int id);
 // The hit rules of the family that owns control id (through the control's
@@ -17,3 +19,9 @@
 [[nodiscard]] WindowHitRules ControlHitRules(int control);
 // Every family's ResetState, each once.
 void ResetWindowClassStates();
+// The table's family lines read from outside: how many there are, the
+// object of line family (0 to the count − 1), and the owner windows of the
+// controls that line's descriptor lists lay, in their order.
+[[nodiscard]] int WindowFamilyCount();
+[[nodiscard]] CWindowClass& WindowFamilyObject(int family);
+[[nodiscard]] std::vector<int> WindowFamilyControlOwners(int family);

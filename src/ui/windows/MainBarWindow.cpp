@@ -17,7 +17,6 @@
 #include "ui/ZoomSteps.h"
 #include "ui/windows/MainBarWindowQuestions.h"
 #include "ui/windows/MainBarWindowPaint.h"
-#include "ui/windows/TrainListWindow.h"
 
 #include <array>
 

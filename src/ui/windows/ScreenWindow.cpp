@@ -19,6 +19,7 @@
 #include "ui/contents/ValueFormats.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/MainBarWindowQuestions.h"
+#include "ui/windows/ScreenWindowQuestions.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -67,6 +68,8 @@ int ModeFramePulseAlpha(int64_t totalRealMs) {
     const int phase = int(t % int32_t(kPulsePeriodMs));
     return std::clamp(std::abs(phase - kPulseHalf) / 2 + kPulseFloor, 0, 255);
 }
+
+int DigitPictureControl(int digit) { return ScreenFirstDigit + digit; }
 
 int CScreenWindow::Paint(int, int, int, int alpha, float) {
     ClearWindowControlsDrawn(WindowScreen);

@@ -16,7 +16,7 @@
 #include "ui/WindowTable.h"
 #include "ui/WindowClassTable.h"
 #include "ui/contents/GuideOverlay.h"
-#include "ui/windows/SidePanelWindows.h"
+#include "ui/windows/SidePanelWindowsQuestions.h"
 #include "ui/windows/StationWindowPaint.h"
 #include "world/BuildTool.h"
 #include "world/WorldGrid.h"

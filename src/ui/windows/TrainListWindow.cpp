@@ -388,5 +388,8 @@ void ChooseFormationListVehicle() {
     if (IsWindowOpen(WindowTrainFormationList)) VehicleListSelection.vehicleId = SelectedTrainsVehicle();
 }
 
+int TrainStatusLampControl(int lamp) { return TrainListFirstLamp + lamp; }
+int TrainButtonPictureControl(int button) { return TrainListFirstTrainButton + button; }
+
 void ResetCatalogueListOrder() { TheTrainListWindow().catalogueListMode = 0; }
 void RefreshVehicleCatalogueList() { TheTrainListWindow().RefreshCatalogueList(); }

@@ -19,7 +19,7 @@
 #include "ui/windows/OptionsWindowQuestions.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainListWindowQuestions.h"
-#include "ui/windows/TrainWindows.h"
+#include "ui/windows/TrainWindowsQuestions.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,6 +12,11 @@
 // selected trains (128) is open, their vehicle becomes the chosen one, which
 // the catalogue shows pressed from the next frame on.
 void ChooseFormationListVehicle();
+// The control of the status lamp (0 off, 1 stopping or stopped, 2 running)
+// and of the train list's two train button pictures (0, 1), which the train
+// windows draw too.
+[[nodiscard]] int TrainStatusLampControl(int lamp);
+[[nodiscard]] int TrainButtonPictureControl(int button);
 // The catalogue's list back to its first order (a new session).
 void ResetCatalogueListOrder();
 // The catalogue's list built again in its order, the chosen vehicle kept in

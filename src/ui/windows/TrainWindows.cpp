@@ -14,8 +14,8 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/contents/VehicleIcons.h"
-#include "ui/windows/ScreenWindow.h"
-#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/ScreenWindowQuestions.h"
+#include "ui/windows/TrainListWindowQuestions.h"
 #include "ui/windows/TrainWindowsQuestions.h"
 
 #include <array>
@@ -120,8 +120,8 @@ void DrawIconPanelImpl(int slot, int window, int x, int y, int vehicleFlag, int 
     // The button of a slot past the trains would be another control.
     if (trainSlot) DrawControlInWindow(window, kControlFirstTrainEntry + slot, x, y + 1, alpha);
     const int number = slot + 1;
-    DrawControlInWindow(window, ScreenFirstDigit + (number / 10) % 10, x + 5, y + 3, alpha);
-    DrawControlInWindow(window, ScreenFirstDigit + number % 10, x + 13, y + 3, alpha);
+    DrawControlInWindow(window, DigitPictureControl((number / 10) % 10), x + 5, y + 3, alpha);
+    DrawControlInWindow(window, DigitPictureControl(number % 10), x + 13, y + 3, alpha);
 
     if (!trainSlot) return;
     const CTrainFleet* fleet = Fleet();
@@ -132,7 +132,7 @@ void DrawIconPanelImpl(int slot, int window, int x, int y, int vehicleFlag, int 
     }
     if (fleet && used && fleet->IsActive(slot)) {
         const int lamp = TrainLampOfRunStateImpl(fleet->runState[std::size_t(slot)]);
-        DrawControlInWindow(window, TrainListFirstLamp + lamp, x + 3, y + 19, alpha);
+        DrawControlInWindow(window, TrainStatusLampControl(lamp), x + 3, y + 19, alpha);
     }
 }
 
@@ -147,8 +147,8 @@ void DrawTrainWindowImpl(int id, int x, int y, int alpha) {
     DrawFrameRect(kBlack, alpha, x, y, x + kTrainWindowWidth - 1, y + w.height - 1);
     DrawControl(kTrainWindowControlOffset + id, alpha);
     DrawIconPanelImpl(slot, id, 0, 0, 0, alpha);
-    DrawControlInWindow(id, TrainListFirstTrainButton, 55, 5, alpha);
-    DrawControlInWindow(id, TrainListFirstTrainButton + 1, 107, 5, alpha);
+    DrawControlInWindow(id, TrainButtonPictureControl(0), 55, 5, alpha);
+    DrawControlInWindow(id, TrainButtonPictureControl(1), 107, 5, alpha);
 
     const CTrainFleet* fleet = Fleet();
     if (!fleet || fleet->IsSlotUsed(slot) == 0) return;

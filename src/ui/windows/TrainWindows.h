@@ -12,6 +12,7 @@
 // Main thread only.
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/TrainWindowsQuestions.h"
 #include "ui/windows/WindowClass.h"
 
 #include <array>
@@ -43,17 +44,6 @@ CTrainWindows& TheTrainWindows();
 
 // The train window's fixed width.
 inline constexpr int kTrainWindowWidth = 208;
-// The vehicle flag that leaves the picture out of an icon panel.
-inline constexpr int kIconPanelNoPicture = 255;
-// The figures' colour on the train windows and lists.
-inline constexpr std::uint32_t kTrainFigureColour = 0xE8F0FF;
-
-// One train's strip at (x, y) inside the window: its fill (white, hover or
-// selected), its button, its number in digit pictures, its picture (unless
-// the flag is kIconPanelNoPicture) and, while it runs, its status lamp. A
-// free slot or one past the trains is drawn at half alpha. The train
-// windows and the train list show it.
-void DrawIconPanel(int slot, int window, int x, int y, int vehicleFlag, int alpha);
 // The status lamp of a run state: 0 off, 1 stopping or stopped, 2 running.
 int TrainLampOfRunState(int runState);
 // The load in per cent of the capacity; 0 when the capacity is 0 or less

@@ -15,7 +15,6 @@
 #include "ui/windows/FinanceWindow.h"
 #include "ui/windows/GuideWindow.h"
 #include "ui/windows/GuideWindowQuestions.h"
-#include "ui/windows/LevelPopups.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/MainBarWindow.h"
 #include "ui/windows/MessageWindows.h"
@@ -37,44 +36,36 @@
 
 namespace {
 
+// Read from the table's own lines: each family has an object of its own,
+// every window that owns one of a family's controls reaches that family's
+// object, and every other window (and an id outside the table) reaches the
+// default object, but the timetable template, which owns no control.
 TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
-    struct Family {
-        const CWindowClass* object;
-        std::set<int> ids;
-    };
-    const Family families[] = {
-        {&TheCompanyWindow(), {WindowCompany}},
-        {&TheFinanceWindow(), {WindowFinance, WindowShareQuantityList, WindowLoanAmountList}},
-        {&TheOptionsWindow(), {WindowOptions, WindowShortcutEditor}},
-        {&TheCaptureWindow(), {WindowStillCapture, WindowMovieCapture, WindowPrint}},
-        {&ThePlaylistWindow(), {WindowPlaylist}},
-        {&TheStationWindow(),
-            {WindowStationInfo, WindowPointsTool, WindowStationTool, WindowTimetableTemplate, WindowTimetableDropDown,
-                WindowPointsDirectionList}},
-        {&TheTrainWindows(), {WindowFirstTrain, WindowFirstTrain + 1, WindowLastTrain - 1, WindowLastTrain}},
-        {&TheTrainListWindow(),
-            {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList}},
-        {&TheSidePanels(),
-            {WindowChartA, WindowChartB, WindowMinimap, WindowMap, WindowZoom, WindowCalendar, WindowViewDirection,
-                WindowPerformance, WindowInspectTool}},
-        {&ThePaletteWindows(), {WindowBuildPalette, WindowStructurePalette}},
-        {&TheLevelPopups(), {WindowHeightLevelList, WindowCutAwayList}},
-        {&TheMainBarWindow(), {WindowMainBar}},
-        {&TheGameMenuWindow(), {WindowGameMenu, WindowFileList}},
-        {&TheSystemMenuWindow(), {WindowSystemMenu, WindowLanguage}},
-        {&TheTitleWindow(), {WindowTitle}},
-        {&TheScreenWindow(), {WindowScreen}},
-        {&TheGuideWindow(), {WindowGuide}},
-        {&TheBannerWindows(), {WindowCashBanner, WindowLabelPanel, WindowFinalBanner}},
-        {&TheMessageWindows(), {WindowMessageBox, WindowMessage, WindowNotice}},
-    };
     const CWindowClass* fallback = &WindowObject(WindowReserved146);
-    for (const Family& f : families) EXPECT_NE(f.object, fallback);
+    const int families = WindowFamilyCount();
+    ASSERT_GT(families, 0);
+    std::vector<std::set<int>> owners(std::size_t(families), std::set<int>{});
+    for (int f = 0; f < families; ++f) {
+        SCOPED_TRACE(f);
+        const CWindowClass* object = &WindowFamilyObject(f);
+        EXPECT_NE(object, fallback);
+        for (int g = 0; g < f; ++g) EXPECT_NE(object, &WindowFamilyObject(g)) << g;
+        const std::vector<int> laid = WindowFamilyControlOwners(f);
+        EXPECT_FALSE(laid.empty());
+        owners[std::size_t(f)].insert(laid.begin(), laid.end());
+    }
     for (int id = 0; id < kWindowCount; ++id) {
         const CWindowClass* want = fallback;
-        for (const Family& f : families)
-            if (f.ids.count(id) != 0) want = f.object;
-        if (id >= WindowFirstTrain && id <= WindowLastTrain) want = &TheTrainWindows();
+        int claims = 0;
+        for (int f = 0; f < families; ++f)
+            if (owners[std::size_t(f)].count(id) != 0) {
+                want = &WindowFamilyObject(f);
+                ++claims;
+            }
+        EXPECT_LE(claims, 1) << id; // one family lays a window's controls
+        // The timetable template owns no control (it draws nothing) and is
+        // the station family's: the station window's object serves it.
+        if (id == WindowTimetableTemplate && claims == 0) want = &WindowObject(WindowStationInfo);
         EXPECT_EQ(&WindowObject(id), want) << id;
     }
     EXPECT_EQ(&WindowObject(-1), fallback);

@@ -1,0 +1,2 @@
+// The saved-window block stores a family's state.
+#include "ui/windows/AlphaWindow.h"

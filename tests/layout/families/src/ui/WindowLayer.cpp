@@ -1,0 +1,3 @@
+// The layer reaches a family's painter through a path relative to ui/.
+#include "ui/windows/AlphaWindowQuestions.h"
+#include "windows/AlphaWindowPaint.h"

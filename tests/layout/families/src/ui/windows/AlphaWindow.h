@@ -1,0 +1,3 @@
+#pragma once
+// A family: its class header.
+struct CAlphaWindow {};

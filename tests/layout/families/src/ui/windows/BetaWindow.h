@@ -1,0 +1,3 @@
+#pragma once
+// A second family.
+struct CBetaWindow {};

@@ -1,0 +1,3 @@
+#pragma once
+// The families' base: no .cpp of its own, so no family.
+struct CWindowClass {};

@@ -1,0 +1,2 @@
+// A lower floor reaching a family.
+#include "ui/windows/BetaWindow.h"
