@@ -241,5 +241,10 @@ void CGameMenuWindow::PaintMenu(int alpha) const {
         DrawControlPressed(id, enabled ? a : a / 3, 0, 0, selection == i + 1 ? 1 : 0);
     }
     DrawVeilBehindFront(WindowGameMenu, alpha);
-    DrawGuideOverlay(WindowGameMenu, kGuidePageOfMenu);
+    DrawGuideOverlay(WindowGameMenu);
+}
+
+// The file list names no guide page: it shows the one last named.
+void CGameMenuWindow::BeforePaint(int id) {
+    if (id == WindowGameMenu) GuidePage = kv_game_menu_paint::kGuidePageOfMenu;
 }

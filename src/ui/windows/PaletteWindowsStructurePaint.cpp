@@ -117,7 +117,6 @@ static void DrawStructurePage(int x, int y, int a) {
     const int view = ViewRotationCopy & 3;
     const bool front = FrontDialog == WindowStructurePalette;
     if (mode == 0) {
-        GuidePage = kGuideBuild;
         for (int id = StructureFirstListTab; id < StructureFirstListTab + kStructurePaletteTabs; ++id)
             Control(id).flags = kControlHittable;
         for (int id = StructureScrollTrack; id <= StructureThumb; ++id) Control(id).flags = kControlHittable;
@@ -152,7 +151,6 @@ static void DrawStructurePage(int x, int y, int a) {
             DrawControl(random ? StructureRandomOn : StructureRandomOff, randomEnabled ? a : a / 3);
         }
     } else {
-        GuidePage = kGuideRemove;
         const int veil = DimAlphaBehindFront(2 * a / 5, WindowStructurePalette, 50);
         int l = 0, t = 0, r = 0, b = 0;
         PaletteControlBox(StructurePreview, x, y, l, t, r, b);
@@ -312,7 +310,6 @@ static void DrawLinkPage(int x, int y, int a) {
     const EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(link);
     const std::array<std::int64_t, kEdgeLinkAmounts> amounts = {
         quote.baseCost, quote.equipmentCost, quote.landPrice, quote.fee, quote.total};
-    GuidePage = kGuideLinkFirst + link;
     const bool used = quote.bought != 0;
     for (int id : {LinkBuyButton, LinkFlipButton}) {
         Control(id).flags = used ? 0 : kControlHittable;
@@ -356,13 +353,20 @@ static void DrawLinkPage(int x, int y, int a) {
         else
             DrawTextAt(FontKindAuto, u"-", x + 206, rowY, AlignRight, a, kAmountColour);
     }
-    GuidePage = kGuideLinkFirst + (link != 0 ? 1 : 0);
 }
 
-// On the structure page, the tab's item controls laid out and, in the build
+// The guide's page: the structure page's mode, or the link shown.
+static int GuidePageShown() {
+    if (WindowTable[std::size_t(WindowStructurePalette)].page == 0)
+        return ThePaletteWindows().structureMode != 0 ? kGuideRemove : kGuideBuild;
+    return kGuideLinkFirst + std::clamp(ThePaletteWindows().edgeLinkPage.kind, 0, kEdgeLinks - 1);
+}
+
+// The guide's page named; on the structure page, the tab's item controls laid out and, in the build
 // mode, the tool selection taken from the tab's selected item: what the
 // painter draws and the map's tool builds with this frame.
 static void Prepare() {
+    GuidePage = GuidePageShown();
     if (WindowTable[std::size_t(WindowStructurePalette)].page != 0) return;
     const int tab = std::clamp(ThePaletteWindows().structureList.list, 0, kStructurePaletteTabs - 1);
     for (int id = kSecondItemControl; id <= StructurePicture; ++id) Control(id).flags = 0;
