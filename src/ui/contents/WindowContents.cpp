@@ -17,5 +17,6 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     if (!IsWindowId(id)) return 1;
     CWindowClass& family = WindowObject(id);
     family.BeforePaint(id);
-    return family.Paint(id, x, y, alpha, scale);
+    const int painted = family.Paint(id, x, y, alpha, scale);
+    return family.AfterPaint(id) ? painted : 0;
 }
