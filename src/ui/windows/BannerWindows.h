@@ -38,7 +38,7 @@ enum BannerControl : int {
 
 class CBannerWindows final : public CWindowClass {
 public:
-    void BeforePaint(int id) override;
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     bool AfterPaint(int id) override;
     // A click on a banner's frame, left or right (global stage).

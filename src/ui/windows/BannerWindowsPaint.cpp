@@ -296,7 +296,7 @@ void PlaceLabelPanelPieces() {
 } // namespace
 } // namespace kv_banner_paint
 
-void CBannerWindows::BeforePaint(int id) {
+void CBannerWindows::BeforePaint(int id, int, int) {
     using namespace kv_banner_paint;
     if (id == WindowCashBanner)
         StepAchievementBanner();

@@ -220,7 +220,7 @@ constexpr AspectGrip kAspectGrips[] = {
 } // namespace kv_capture_window
 
 // A window with a layout names the capture's guide page.
-void CCaptureWindow::BeforePaint(int id) {
+void CCaptureWindow::BeforePaint(int id, int, int) {
     using namespace kv_capture_window;
     if (std::any_of(kLayouts.begin(), kLayouts.end(), [id](const CaptureLayout& l) { return l.window == id; }))
         GuidePage = kGuidePageOfCapture;

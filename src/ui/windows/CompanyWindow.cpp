@@ -247,7 +247,7 @@ RatingPoint RatingChartPoint(int axis, std::int64_t rating) {
 }
 
 // The guide's pages follow the window's: 1 to 3.
-void CCompanyWindow::BeforePaint(int) { GuidePage = std::clamp(WindowTable[WindowCompany].page, 0, 2) + 1; }
+void CCompanyWindow::BeforePaint(int, int, int) { GuidePage = std::clamp(WindowTable[WindowCompany].page, 0, 2) + 1; }
 
 int CCompanyWindow::Paint(int id, int x, int y, int alpha, float) {
     using namespace kv_company_window;

@@ -200,7 +200,7 @@ void WindowCommands(CWindowLayer* layer, CFinanceWindow& w, int id) {
 } // namespace
 } // namespace kv_finance_window
 
-void CFinanceWindow::BeforePaint(int id) {
+void CFinanceWindow::BeforePaint(int id, int, int) {
     if (id != WindowShareQuantityList && id != WindowLoanAmountList)
         GuidePage = FinanceGuidePage(WindowTable[WindowFinance].page, choices.tradeMode);
 }

@@ -245,6 +245,6 @@ void CGameMenuWindow::PaintMenu(int alpha) const {
 }
 
 // The file list names no guide page: it shows the one last named.
-void CGameMenuWindow::BeforePaint(int id) {
+void CGameMenuWindow::BeforePaint(int id, int, int) {
     if (id == WindowGameMenu) GuidePage = kv_game_menu_paint::kGuidePageOfMenu;
 }

@@ -283,7 +283,7 @@ void DrawStationTool(int x, int y, int alpha) { kv_station_paint::Draw(x, y, alp
 
 // The station tool's guide page follows the editor's mode; a tool whose
 // cell holds no station is closed by its painter and names no page.
-void CStationWindow::BeforePaint(int id) {
+void CStationWindow::BeforePaint(int id, int, int) {
     if (id != WindowStationTool) return;
     const StationSelectionRecord& s = stationSelection;
     if (ShowStationAtCell(s.x, s.y, s.level))

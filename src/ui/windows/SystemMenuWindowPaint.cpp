@@ -145,7 +145,7 @@ bool IsLanguageOffered(int language) { return kv_language_menu::Offered(language
 
 // The language menu names no guide page: it shows the one last named (the
 // menu's).
-void CSystemMenuWindow::BeforePaint(int id) {
+void CSystemMenuWindow::BeforePaint(int id, int, int) {
     if (id == WindowSystemMenu) GuidePage = kv_system_menu_paint::kGuidePageOfMenu;
 }
 

@@ -122,7 +122,7 @@ int SavedLogoAlpha(int64_t t);
 // step found.
 class CTitleWindow final : public CWindowClass {
 public:
-    void BeforePaint(int id) override;
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     bool AfterPaint(int id) override;
     // A click on the frame, left or right (global stage).

@@ -452,7 +452,7 @@ int SavedLogoAlpha(int64_t t) {
     return RampDown(t, 3'000, kSavedLogoEndMs);
 }
 
-void CTitleWindow::BeforePaint(int) {
+void CTitleWindow::BeforePaint(int, int, int) {
     using namespace kv_title_paint;
     CWindowLayer* layer = SingletonTable.windowLayer;
     TitleSequenceRecord& q = sequence;

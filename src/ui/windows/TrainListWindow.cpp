@@ -226,7 +226,7 @@ void ChooseCatalogueCarCount(int row) {
 } // namespace kv_train_list_window
 
 // The train list's guide pages are its strip's states.
-void CTrainListWindow::BeforePaint(int id) {
+void CTrainListWindow::BeforePaint(int id, int, int) {
     if (id == WindowTrainList) GuidePage = TrainListStateOf(SelectedTrain);
 }
 

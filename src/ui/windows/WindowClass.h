@@ -147,10 +147,11 @@ public:
     virtual ~CWindowClass() = default;
 
     // Brings the family's state for window id up to the world's just
-    // before the window is painted (what a list shows of a list that changes
-    // on its own, the rows a window's size gives), so that the painter only
+    // before the window is painted at (x, y), the place Paint gets (what a
+    // list shows of a list that changes on its own, the rows a window's size
+    // gives, what the picture's place decides), so that the painter only
     // reads it.
-    virtual void BeforePaint(int id);
+    virtual void BeforePaint(int id, int x, int y);
     // Paints window id at (x, y) (its animated place) with alpha 0-255 and
     // scale, after the painter's common start, from the family's state as
     // BeforePaint left it; writes no state. 1.

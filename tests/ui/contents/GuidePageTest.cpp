@@ -122,7 +122,7 @@ TEST_F(GuidePageTest, EachFamilyNamesItsPageBeforeItPaintsAndItsPainterLeavesIt)
         c.setUp();
         GuidePage = kNamedBefore;
         CWindowClass& family = WindowObject(c.window);
-        family.BeforePaint(c.window);
+        family.BeforePaint(c.window, 0, 0);
         EXPECT_EQ(GuidePage, c.page);
         GuidePage = kLeftByPaint;
         (void)family.Paint(c.window, 0, 0, 255, 1.0f);

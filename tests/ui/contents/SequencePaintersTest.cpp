@@ -95,7 +95,7 @@ protected:
     // writes checked; AfterPaint's answer.
     bool Frame(int id, int frame) {
         CWindowClass& family = WindowObject(id);
-        family.BeforePaint(id);
+        family.BeforePaint(id, 0, 0);
         const SequenceState stepped = Snapshot();
         (void)family.Paint(id, 0, 0, 255, 1.0f);
         EXPECT_TRUE(Snapshot() == stepped) << "frame " << frame;
