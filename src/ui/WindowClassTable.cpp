@@ -31,7 +31,7 @@
 #include <cstddef>
 #include <span>
 
-void CWindowClass::BeforePaint(int) {}
+void CWindowClass::BeforePaint(int, int, int) {}
 void CWindowClass::OnCommand(CWindowLayer*, int, int&) {}
 void CWindowClass::OnWheel(CWindowLayer*, int, int&) {}
 void CWindowClass::OnStageCommand(CommandStage, CWindowLayer*, int&) {}

@@ -203,20 +203,26 @@ void SetViewportRect(gpu::Viewport viewport) {
     if (device) (void)device->SetViewport(viewport);
 }
 
-bool SetViewportClipped(int x, int y, int width, int height) {
+std::optional<gpu::Viewport> ClippedViewport(int x, int y, int width, int height) {
     gpu::Device* device = gfx_detail::ScreenDevice();
     int targetWidth = 0, targetHeight = 0;
-    if (!device || !RenderTargetSize(*device, targetWidth, targetHeight)) return false;
+    if (!device || !RenderTargetSize(*device, targetWidth, targetHeight)) return std::nullopt;
     const long long x0 = std::max<long long>(x, 0), y0 = std::max<long long>(y, 0);
     const long long x1 = std::min<long long>((long long)x + width, targetWidth);
     const long long y1 = std::min<long long>((long long)y + height, targetHeight);
-    if (x1 <= x0 || y1 <= y0) return false;
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
     gpu::Viewport v;
     v.x = std::uint32_t(x0);
     v.y = std::uint32_t(y0);
     v.width = std::uint32_t(x1 - x0);
     v.height = std::uint32_t(y1 - y0);
-    return gpu::Succeeded(device->SetViewport(v));
+    return v;
+}
+
+bool SetViewportClipped(int x, int y, int width, int height) {
+    const std::optional<gpu::Viewport> v = ClippedViewport(x, y, width, height);
+    gpu::Device* device = gfx_detail::ScreenDevice();
+    return v && device && gpu::Succeeded(device->SetViewport(*v));
 }
 
 SavedViewport::SavedViewport() {

@@ -18,6 +18,7 @@
 #include "gfx/UiPictures.h"
 
 #include <cstdint>
+#include <optional>
 
 // The main bar's horizontal animation offset, added to x by the drawers.
 int MainBarSlide();
@@ -67,6 +68,9 @@ void SetViewportRect(gpu::Viewport viewport);
 // viewport through here, so a rectangle reaching past the screen still
 // clips.
 [[nodiscard]] bool SetViewportClipped(int x, int y, int width, int height);
+// The viewport SetViewportClipped sets for the rectangle: none without a
+// screen device or with nothing of it on the target.
+[[nodiscard]] std::optional<gpu::Viewport> ClippedViewport(int x, int y, int width, int height);
 
 // Keeps the device viewport for the scope and puts it back at its end.
 class SavedViewport {

@@ -82,11 +82,6 @@ bool GuideAnchorPoint(int window, int anchor, int& ax, int& ay) {
     return true;
 }
 
-void DrawGuideOverlay(int id, int page) {
-    GuidePage = page;
-    DrawGuideOverlay(id);
-}
-
 void DrawGuideOverlay(int id) {
     const GuideWindowKept kept;
     int a = id;

@@ -5,7 +5,9 @@
 // balloon is a click on its marker.
 #include <cstdint>
 
-// The guide page on show; the windows set it to their page.
+// The guide page on show. A family that has pages names its page in its
+// BeforePaint; a window without pages shows the page last named, by
+// whichever window named it.
 extern int32_t GuidePage;
 
 // The anchor point of a guide marker (kinds 0-3 the window's corners, 4
@@ -13,8 +15,6 @@ extern int32_t GuidePage;
 // control was not drawn.
 bool GuideAnchorPoint(int window, int anchor, int& ax, int& ay);
 
-// The window's guide markers after its contents; clears the 96 marker
-// controls' drawn marks in any case. Without a page, the markers of the
-// page last named are shown.
+// The window's guide markers of GuidePage after its contents; clears the
+// 96 marker controls' drawn marks in any case.
 void DrawGuideOverlay(int id);
-void DrawGuideOverlay(int id, int page);

@@ -16,6 +16,7 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     DigitGroupSize = OptionLevel(OptionId::DigitGrouping);
     if (!IsWindowId(id)) return 1;
     CWindowClass& family = WindowObject(id);
-    family.BeforePaint(id);
-    return family.Paint(id, x, y, alpha, scale);
+    family.BeforePaint(id, x, y);
+    const int painted = family.Paint(id, x, y, alpha, scale);
+    return family.AfterPaint(id) ? painted : 0;
 }

@@ -18,7 +18,10 @@ void CBannerWindows::OnStageCommand(CommandStage stage, CWindowLayer*, int& id) 
 // does not.
 bool CBannerWindows::OpensBehindModal(int id) const { return id != WindowLabelPanel; }
 
-void CBannerWindows::ResetState() { skipRequest = 0; }
+void CBannerWindows::ResetState() {
+    skipRequest = 0;
+    frame_ = BannerFrame{};
+}
 
 void RequestBannerSkip() { TheBannerWindows().skipRequest = 1; }
 

@@ -8,7 +8,10 @@
 // and their painter file. The class owns their control ids and
 // descriptors, the painters, their modal rule, the frame clicks (at the
 // dispatcher's global stage, whichever window is in front) and the skip request
-// the clicks leave for the running banner or the title's opening.
+// the clicks leave for the running banner or the title's opening. A
+// banner's sequence steps before it paints (BeforePaint: the start, the
+// timer, the jingle, the skip request) and ends after the frame's picture
+// (AfterPaint), since its end releases the pictures the picture drew.
 //
 // Main thread only.
 #include "ui/ControlLayout.h"
@@ -35,7 +38,9 @@ enum BannerControl : int {
 
 class CBannerWindows final : public CWindowClass {
 public:
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
+    bool AfterPaint(int id) override;
     // A click on a banner's frame, left or right (global stage).
     void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     [[nodiscard]] bool OpensBehindModal(int id) const override;
@@ -47,11 +52,30 @@ public:
     std::int32_t skipRequest = 0;
 
 private:
-    // The painters, which run the banners' sequence as they draw
-    // (BannerWindowsPaint.cpp).
-    void PaintAchievementBanner();
-    void PaintEndingBanner();
-    void PaintLabelPanel(int alpha, float scale);
+    // What a banner shows this frame, as its step found it: nothing on the
+    // start frame; else the time, the achievement, the picture's scale and
+    // alpha (drawn when pictureShown) and the signature frame's alpha, which
+    // is not drawn on the frame the banner ends.
+    struct BannerFrame {
+        bool shown = false;
+        std::int64_t t = 0;
+        int achievement = 0;
+        bool pictureShown = false;
+        float pictureScale = 0.0f;
+        int pictureAlpha = 0;
+        int frameAlpha = 0;
+        bool ends = false;
+    };
+
+    // The steps, before the banners paint, and the painters, which only
+    // read frame_ (BannerWindowsPaint.cpp).
+    void StepAchievementBanner();
+    void StepEndingBanner();
+    void PaintAchievementBanner() const;
+    void PaintEndingBanner() const;
+    void PaintLabelPanel(int alpha, float scale) const;
+
+    BannerFrame frame_;
 };
 
 // The layer's banner object.
@@ -70,6 +94,8 @@ struct BannerSequenceRecord {
     std::int32_t jinglePlayed = 0;
     std::int32_t savedSpeedSetting = 0;
     std::int32_t savedSpeedFactor = 0;
+
+    friend bool operator==(const BannerSequenceRecord&, const BannerSequenceRecord&) = default;
 };
 extern BannerSequenceRecord BannerSequence;
 

@@ -189,69 +189,100 @@ StaffRollLayout StaffRollAt(std::int64_t t, int clientWidth, int clientHeight) {
     return r;
 }
 
-void CBannerWindows::PaintAchievementBanner() {
+// The achievement banner's step: the start frame, or this frame's look,
+// the jingle once, the particles' end, the skip request ignored while it
+// zooms in, and its end or its timer.
+void CBannerWindows::StepAchievementBanner() {
     using namespace kv_banner_paint;
     BannerSequenceRecord& q = BannerSequence;
+    frame_ = BannerFrame{};
     if (q.state == 0) {
         StartBanner(false);
         return;
     }
     const std::int64_t t = q.timerMs;
-    const int k = std::clamp(BannerNumber, kFirstAchievement, kLastAchievement);
     const BannerLook look = BannerLookAt(kAchievementTiming, t, ClientArea.width, Animated());
-    DrawBannerPictures(CurrentLanguage == kLanguageWithPictures ? BannerBackdrop + k : -1, look);
-    if (CurrentLanguage != kLanguageWithPictures) DrawAchievementText(k, look.alpha);
+    frame_ = {.shown = true,
+        .t = t,
+        .achievement = std::clamp(BannerNumber, kFirstAchievement, kLastAchievement),
+        .pictureShown = true,
+        .pictureScale = look.scale,
+        .pictureAlpha = look.alpha,
+        .frameAlpha = look.alpha};
     if (t >= 0 && q.jinglePlayed == 0) {
         q.jinglePlayed = 1;
         PlayJingle(WaveFanfare);
     }
     if (t >= kParticlesEndMs) SetScreenPrecipitation(0);
     if (t < kAchievementTiming.b) skipRequest = 0;
-    if (t >= kAchievementTiming.d || skipRequest != 0) {
-        EndBanner(WindowCashBanner, BannerBackdrop + k, false);
-        return;
-    }
-    DrawControlAt(CashBannerFrame, -MainBarSlide(), 0, 0, 0, look.alpha);
-    q.timerMs += PlayState.realFrameMs;
+    frame_.ends = t >= kAchievementTiming.d || skipRequest != 0;
+    if (!frame_.ends) q.timerMs += PlayState.realFrameMs;
 }
 
-void CBannerWindows::PaintEndingBanner() {
+// The ending's step: as the achievement banner's, its picture shown until
+// it has zoomed out and the staff roll's frame at full alpha.
+void CBannerWindows::StepEndingBanner() {
     using namespace kv_banner_paint;
     BannerSequenceRecord& q = BannerSequence;
+    frame_ = BannerFrame{};
     if (q.state == 0) {
         StartBanner(true);
         return;
     }
     const std::int64_t t = q.timerMs;
     BannerLook look{1.0f, 255};
-    if (t <= kEndingTiming.d) {
-        look = BannerLookAt(kEndingTiming, t, ClientArea.width, Animated());
-        DrawBannerPictures(kEndingAchievementPicture, look);
-    }
+    if (t <= kEndingTiming.d) look = BannerLookAt(kEndingTiming, t, ClientArea.width, Animated());
+    const bool roll = t >= kStaffRollStartMs && t <= kStaffRollEndMs;
+    frame_ = {.shown = true,
+        .t = t,
+        .achievement = kAchievementFunds4,
+        .pictureShown = t <= kEndingTiming.d,
+        .pictureScale = look.scale,
+        .pictureAlpha = look.alpha,
+        .frameAlpha = roll ? 255 : look.alpha};
     if (t >= 0 && q.jinglePlayed == 0) {
         q.jinglePlayed = 1;
         PlayJingle(WaveBigFanfare);
     }
     if (t >= kParticlesEndMs) SetScreenPrecipitation(0);
     if (t < kEndingTiming.b) skipRequest = 0;
-    if (t >= kStaffRollStartMs && t <= kStaffRollEndMs) {
-        DrawStaffRoll(t);
-        look.alpha = 255;
-    }
-    if (t >= kEndingEndMs || skipRequest != 0) {
-        EndBanner(WindowFinalBanner, kEndingAchievementPicture, true);
-        return;
-    }
-    DrawControlAt(FinalBannerFrame, -MainBarSlide(), 0, 0, 0, look.alpha);
-    q.timerMs += PlayState.realFrameMs;
+    frame_.ends = t >= kEndingEndMs || skipRequest != 0;
+    if (!frame_.ends) q.timerMs += PlayState.realFrameMs;
 }
 
-void CBannerWindows::PaintLabelPanel(int alpha, float scale) {
+void CBannerWindows::PaintAchievementBanner() const {
     using namespace kv_banner_paint;
+    if (!frame_.shown) return;
+    const int k = frame_.achievement;
+    const BannerLook look{frame_.pictureScale, frame_.pictureAlpha};
+    DrawBannerPictures(CurrentLanguage == kLanguageWithPictures ? BannerBackdrop + k : -1, look);
+    if (CurrentLanguage != kLanguageWithPictures) DrawAchievementText(k, look.alpha);
+    if (!frame_.ends) DrawControlAt(CashBannerFrame, -MainBarSlide(), 0, 0, 0, frame_.frameAlpha);
+}
+
+void CBannerWindows::PaintEndingBanner() const {
+    using namespace kv_banner_paint;
+    if (!frame_.shown) return;
+    if (frame_.pictureShown)
+        DrawBannerPictures(kEndingAchievementPicture, BannerLook{frame_.pictureScale, frame_.pictureAlpha});
+    if (frame_.t >= kStaffRollStartMs && frame_.t <= kStaffRollEndMs) DrawStaffRoll(frame_.t);
+    if (!frame_.ends) DrawControlAt(FinalBannerFrame, -MainBarSlide(), 0, 0, 0, frame_.frameAlpha);
+}
+
+void CBannerWindows::PaintLabelPanel(int alpha, float scale) const {
     if (GameInfo.gameRunning == 0) return;
     const WindowRecord& w = WindowTable[WindowLabelPanel];
     const float left = 20.0f;
     const float top = float(ClientArea.height - w.height - 10);
+    for (int id : {LabelPanelTop, LabelPanelBottomLeft, LabelPanelBottomRight})
+        DrawControlPictureZoomed(id, left, top, float(w.width), float(w.height), alpha, scale);
+}
+
+namespace kv_banner_paint {
+namespace {
+// The label panel's pieces at their places in the panel while a game runs.
+void PlaceLabelPanelPieces() {
+    if (GameInfo.gameRunning == 0) return;
     struct Piece {
         int id, x, y;
     };
@@ -260,8 +291,30 @@ void CBannerWindows::PaintLabelPanel(int alpha, float scale) {
         UiControlRecord& c = UiControlTable[std::size_t(p.id)];
         c.x = p.x;
         c.y = p.y;
-        DrawControlPictureZoomed(p.id, left, top, float(w.width), float(w.height), alpha, scale);
     }
+}
+} // namespace
+} // namespace kv_banner_paint
+
+void CBannerWindows::BeforePaint(int id, int, int) {
+    using namespace kv_banner_paint;
+    if (id == WindowCashBanner)
+        StepAchievementBanner();
+    else if (id == WindowFinalBanner)
+        StepEndingBanner();
+    else
+        PlaceLabelPanelPieces();
+}
+
+// A banner whose end this frame's step found ends after its picture: its
+// window closes, the main bar comes back and its pictures are released.
+bool CBannerWindows::AfterPaint(int id) {
+    using namespace kv_banner_paint;
+    if ((id != WindowCashBanner && id != WindowFinalBanner) || !frame_.ends) return true;
+    const bool ending = id == WindowFinalBanner;
+    frame_.ends = false;
+    EndBanner(id, ending ? kEndingAchievementPicture : BannerBackdrop + frame_.achievement, ending);
+    return true;
 }
 
 int CBannerWindows::Paint(int id, int, int, int alpha, float scale) {

@@ -20,6 +20,7 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -218,18 +219,18 @@ constexpr AspectGrip kAspectGrips[] = {
 } // namespace
 } // namespace kv_capture_window
 
+// A window with a layout names the capture's guide page.
+void CCaptureWindow::BeforePaint(int id, int, int) {
+    using namespace kv_capture_window;
+    if (std::any_of(kLayouts.begin(), kLayouts.end(), [id](const CaptureLayout& l) { return l.window == id; }))
+        GuidePage = kGuidePageOfCapture;
+}
+
 int CCaptureWindow::Paint(int id, int x, int y, int alpha, float) {
     using namespace kv_capture_window;
-    bool drawn = false;
     for (const CaptureLayout& l : kLayouts)
-        if (l.window == id) {
-            Draw(l, x, y, alpha);
-            drawn = true;
-        }
-    if (drawn)
-        DrawGuideOverlay(id, kGuidePageOfCapture);
-    else
-        DrawGuideOverlay(id);
+        if (l.window == id) Draw(l, x, y, alpha);
+    DrawGuideOverlay(id);
     return 1;
 }
 

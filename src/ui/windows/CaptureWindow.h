@@ -52,6 +52,7 @@ inline constexpr int kPrintOptionCount = PrintTick - PrintFirstOption;
 
 class CCaptureWindow final : public CWindowClass {
 public:
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     [[nodiscard]] WindowHitRules HitRules() const override;

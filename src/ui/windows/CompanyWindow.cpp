@@ -246,6 +246,9 @@ RatingPoint RatingChartPoint(int axis, std::int64_t rating) {
     return {float(radius * std::cos(angle)), float(-radius * std::sin(angle))};
 }
 
+// The guide's pages follow the window's: 1 to 3.
+void CCompanyWindow::BeforePaint(int, int, int) { GuidePage = std::clamp(WindowTable[WindowCompany].page, 0, 2) + 1; }
+
 int CCompanyWindow::Paint(int id, int x, int y, int alpha, float) {
     using namespace kv_company_window;
     ClearWindowControlsDrawn(WindowCompany);
@@ -259,8 +262,7 @@ int CCompanyWindow::Paint(int id, int x, int y, int alpha, float) {
     default: DrawYearPage(x, y, a, shownYear); break;
     }
     DrawVeilBehindFront(WindowCompany, alpha);
-    // The guide's pages follow the window's: 1 to 3.
-    DrawGuideOverlay(id, page + 1);
+    DrawGuideOverlay(id);
     return 1;
 }
 

@@ -42,6 +42,7 @@ inline constexpr int32_t kCompanyHistoryYears = kCompanyYears - 1;
 
 class CCompanyWindow final : public CWindowClass {
 public:
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     void OnOpen(CWindowLayer* layer, int id) override;

@@ -200,6 +200,11 @@ void WindowCommands(CWindowLayer* layer, CFinanceWindow& w, int id) {
 } // namespace
 } // namespace kv_finance_window
 
+void CFinanceWindow::BeforePaint(int id, int, int) {
+    if (id != WindowShareQuantityList && id != WindowLoanAmountList)
+        GuidePage = FinanceGuidePage(WindowTable[WindowFinance].page, choices.tradeMode);
+}
+
 int CFinanceWindow::Paint(int id, int x, int y, int alpha, float) {
     if (id == WindowShareQuantityList) {
         PaintShareQuantityList(x, y, alpha);
@@ -207,7 +212,7 @@ int CFinanceWindow::Paint(int id, int x, int y, int alpha, float) {
         PaintLoanAmountList(x, y, alpha);
     } else {
         PaintWindow(x, y, alpha);
-        DrawGuideOverlay(id, FinanceGuidePage(WindowTable[WindowFinance].page, choices.tradeMode));
+        DrawGuideOverlay(id);
     }
     return 1;
 }

@@ -58,6 +58,7 @@ enum GameMenuControl : int {
 
 class CGameMenuWindow final : public CWindowClass {
 public:
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     // The menu's or the list's command while it is the front dialog.
     void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;

@@ -200,9 +200,19 @@ bool GameMenuEntryEnabled(int control, bool running, int gameState, bool option8
     return control != first;
 }
 
-void CGameMenuWindow::PaintMenu(int alpha) const {
-    using namespace kv_game_menu_paint;
-    const int a = DimWindowAlphaBehindFront(alpha, WindowGameMenu);
+namespace kv_game_menu_paint {
+namespace {
+
+// The frame state the menu's entries follow (0 without a game).
+int FrameState() {
+    const GameStateView* gs = CurrentGameState();
+    return gs ? gs->FrameState() : 0;
+}
+
+// The menu laid out before it paints: its captions, the height its shown
+// rows give, and each row's hit flag (shown and enabled) and place; a
+// hidden row is not drawn.
+void LayOutMenu() {
     UiControlTable[GameMenuNewGame].label = kOpenEntryCaption;
     WindowRecord& w = WindowTable[WindowGameMenu];
     w.page = 0;
@@ -211,24 +221,16 @@ void CGameMenuWindow::PaintMenu(int alpha) const {
     w.height = shown * kEntryHeight + kMenuExtraHeight;
     UiControlTable[GameMenuBody].height = w.height;
 
-    DrawWindowFrame(WindowGameMenu, a);
-    DrawControl(GameMenuBody, a);
-    for (int id : kMenuFrameControls) DrawControl(id, a);
-
     const bool running = GameInfo.gameRunning != 0;
-    const GameStateView* gs = CurrentGameState();
-    const int state = gs ? gs->FrameState() : 0;
+    const int state = FrameState();
     const bool option87 = OptionValue(OptionId::GameMenuEntries) != 0;
     UiControlTable[GameMenuFirstRow].label =
         std::int8_t(running && state == kSpecialState ? kEndGameCaption : kNewGameCaption);
-
     int entryY = kFirstEntryY;
     for (int i = 0; i < kGameMenuEntries; ++i) {
         const int id = GameMenuFirstRow + i;
         UiControlRecord& c = UiControlTable[std::size_t(id)];
-        c.flags = kMenuHittable;
-        const bool enabled = GameMenuEntryEnabled(id, running, state, option87);
-        if (!enabled) c.flags = 0;
+        c.flags = GameMenuEntryEnabled(id, running, state, option87) ? kMenuHittable : 0;
         if (GameMenuEntryShown[std::size_t(i)] == 0) {
             c.flags = 0;
             c.drawn = 0;
@@ -238,8 +240,36 @@ void CGameMenuWindow::PaintMenu(int alpha) const {
         c.x = kEntryX;
         c.y = entryY;
         entryY += kEntryHeight;
+    }
+}
+
+} // namespace
+} // namespace kv_game_menu_paint
+
+void CGameMenuWindow::PaintMenu(int alpha) const {
+    using namespace kv_game_menu_paint;
+    const int a = DimWindowAlphaBehindFront(alpha, WindowGameMenu);
+    DrawWindowFrame(WindowGameMenu, a);
+    DrawControl(GameMenuBody, a);
+    for (int id : kMenuFrameControls) DrawControl(id, a);
+
+    const bool running = GameInfo.gameRunning != 0;
+    const int state = FrameState();
+    const bool option87 = OptionValue(OptionId::GameMenuEntries) != 0;
+    for (int i = 0; i < kGameMenuEntries; ++i) {
+        if (GameMenuEntryShown[std::size_t(i)] == 0) continue;
+        const int id = GameMenuFirstRow + i;
+        const bool enabled = GameMenuEntryEnabled(id, running, state, option87);
         DrawControlPressed(id, enabled ? a : a / 3, 0, 0, selection == i + 1 ? 1 : 0);
     }
     DrawVeilBehindFront(WindowGameMenu, alpha);
-    DrawGuideOverlay(WindowGameMenu, kGuidePageOfMenu);
+    DrawGuideOverlay(WindowGameMenu);
+}
+
+// The menu names its guide page and lays out its rows; the file list names
+// no page: it shows the one last named.
+void CGameMenuWindow::BeforePaint(int id, int, int) {
+    if (id != WindowGameMenu) return;
+    GuidePage = kv_game_menu_paint::kGuidePageOfMenu;
+    kv_game_menu_paint::LayOutMenu();
 }

@@ -167,7 +167,7 @@ void CMainBarWindow::OnStageCommand(CommandStage stage, CWindowLayer* layer, int
     }
 }
 
-void CMainBarWindow::BeforePaint(int) { PrepareMainBar(); }
+void CMainBarWindow::BeforePaint(int, int, int) { PrepareMainBar(); }
 
 int CMainBarWindow::Paint(int, int x, int y, int alpha, float) {
     DrawMainBar(x, y, alpha);

@@ -340,11 +340,11 @@ void CPaletteWindows::OnStageCommand(CommandStage stage, CWindowLayer* layer, in
         (void)StepWorkingLevel(layer, WheelStep());
 }
 
-void CPaletteWindows::BeforePaint(int id) {
+void CPaletteWindows::BeforePaint(int id, int x, int y) {
     if (id == WindowBuildPalette)
         PrepareConstructionPalette();
     else
-        PrepareStructurePalette();
+        PrepareStructurePalette(x, y);
 }
 
 int CPaletteWindows::Paint(int id, int x, int y, int alpha, float) {

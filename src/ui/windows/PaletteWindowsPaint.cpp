@@ -152,7 +152,6 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
     const int mode = ThePaletteWindows().trackAction != 0 ? 1 : 0;
     const int tab = std::clamp(TrackPaletteGroup.group, 0, kTrackPaletteGroups - 1);
     const int selected = TrackPaletteGroup.selectedEntry[std::size_t(tab)];
-    GuidePage = kGuideLay;
     DrawControlPressed(BuildLayButton, a, 0, 0, mode == 0 ? 1 : 0);
     DrawControlPressed(BuildRemoveTrackButton, a, 0, 0, mode == 1 ? 1 : 0);
     DrawControlPressed(BuildTrackTab, mode == 1 ? a / 2 : a, 0, 0, tab == 0 ? 1 : 0);
@@ -208,7 +207,6 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
         }
         DrawControl(BuildLayEndButton, a);
     } else {
-        GuidePage = kGuideTrackRemove;
         DrawRemoveVeils(x, y, BuildTrackPreview, kCostBoxWidth0, a, 2);
         DrawRowPanelSimple(
             WindowBuildPalette, kCostBoxX, kCostBoxY, kCostBoxWidth0, kCostRows, kTrackRemoveLabels, a, kCostCorners);
@@ -265,7 +263,6 @@ static void DrawStationPage(int x, int y, int a) {
     const bool front = FrontDialog == WindowBuildPalette;
     bool sizeControlsOn = false;
     if (mode == 0) {
-        GuidePage = kGuidePlace[tab];
         for (int id : {BuildStationListA, BuildStationListB}) Control(id).flags = kControlHittable;
         for (int id = BuildScrollTrack; id <= BuildThumb; ++id) Control(id).flags = kControlHittable;
         DrawRowPanelSimple(WindowBuildPalette, kCostBoxX, kCostBoxY, kCostBoxWidth1, kCostRows,
@@ -281,7 +278,6 @@ static void DrawStationPage(int x, int y, int a) {
         }
         sizeControlsOn = tab == 0;
     } else {
-        GuidePage = kGuideStationRemove[tab];
         DrawRemoveVeils(x, y, BuildStationPreview, kCostBoxWidth1, a, 3);
         DrawRowPanelSimple(WindowBuildPalette, kCostBoxX, kCostBoxY, kCostBoxWidth1, kCostRows,
             tab == 0 ? kStationRemoveLabels0 : kStationRemoveLabels1, a, kCostCorners);
@@ -317,10 +313,19 @@ static void DrawStationPage(int x, int y, int a) {
     if (gauge) DrawLevelGauge(x, y, 1, a, sizeAlpha);
 }
 
-// The shown page's item controls laid out and, in the lay and place modes,
-// the tool selection taken from the tab's selected item: what the painter
-// draws and the map's tool builds with this frame.
+// The guide's page: the shown page's mode, on page 1 also its tab.
+static int GuidePageShown() {
+    if (WindowTable[std::size_t(WindowBuildPalette)].page == 0)
+        return ThePaletteWindows().trackAction != 0 ? kGuideTrackRemove : kGuideLay;
+    const std::size_t tab = std::size_t(std::clamp(StationPaletteList.list, 0, kBuildPaletteTabs - 1));
+    return ThePaletteWindows().stationAction != 0 ? kGuideStationRemove[tab] : kGuidePlace[tab];
+}
+
+// The guide's page named, the shown page's item controls laid out and, in
+// the lay and place modes, the tool selection taken from the tab's selected
+// item: what the painter draws and the map's tool builds with this frame.
 static void Prepare() {
+    GuidePage = GuidePageShown();
     if (WindowTable[std::size_t(WindowBuildPalette)].page == 0) {
         const int tab = std::clamp(TrackPaletteGroup.group, 0, kTrackPaletteGroups - 1);
         ClearItemControls(0, tab);

@@ -11,10 +11,10 @@
 // The structure palette (window 91): page 0 the structures that are not
 // track in six tabs (build or remove, preview, cost box, the area-tool
 // buttons); page 1 the two links at the map edge on the minimap. Before it
-// paints, page 0's item controls are laid out and the chosen item is
-// written into ToolSelection (PrepareStructurePalette); while it paints
-// page 1 it writes each link's can-build flag. Its prices never book
-// anything.
+// paints at (x, y), page 0's item controls are laid out and the chosen item
+// is written into ToolSelection, and on page 1 the shown link's can-build
+// flag is found while the minimap lies on the target, where its candidate
+// line is drawn (PrepareStructurePalette). Its prices never book anything.
 //
 // Main thread only, inside the frame's scene.
 #include "ui/windows/PaletteWindowsState.h"
@@ -60,5 +60,5 @@ void CellToMinimapPixel(int direction, int x, int y, int& outX, int& outY);
 // digit '1' + y / 32 (coordinates clamped to the map).
 void CellGridReference(int x, int y, char16_t (&out)[3]);
 
-void PrepareStructurePalette();
+void PrepareStructurePalette(int x, int y);
 void DrawStructurePalette(int x, int y, int alpha);

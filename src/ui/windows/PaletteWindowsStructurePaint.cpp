@@ -117,7 +117,6 @@ static void DrawStructurePage(int x, int y, int a) {
     const int view = ViewRotationCopy & 3;
     const bool front = FrontDialog == WindowStructurePalette;
     if (mode == 0) {
-        GuidePage = kGuideBuild;
         for (int id = StructureFirstListTab; id < StructureFirstListTab + kStructurePaletteTabs; ++id)
             Control(id).flags = kControlHittable;
         for (int id = StructureScrollTrack; id <= StructureThumb; ++id) Control(id).flags = kControlHittable;
@@ -152,7 +151,6 @@ static void DrawStructurePage(int x, int y, int a) {
             DrawControl(random ? StructureRandomOn : StructureRandomOff, randomEnabled ? a : a / 3);
         }
     } else {
-        GuidePage = kGuideRemove;
         const int veil = DimAlphaBehindFront(2 * a / 5, WindowStructurePalette, 50);
         int l = 0, t = 0, r = 0, b = 0;
         PaletteControlBox(StructurePreview, x, y, l, t, r, b);
@@ -227,11 +225,35 @@ static void MinimapRect(int direction, int x0, int y0, int x1, int y1, int& left
     bottom = std::max(ay, by);
 }
 
-static void DrawCandidateLine(int x, int y, int link) {
+// The minimap's viewport on the target at the window's place (x, y): the
+// candidate line is drawn, and its can-build flag found, only then.
+static bool MinimapOnTarget(int x, int y) {
+    return ClippedViewport(x + MainBarSlide() + kMinimapX, y + kMinimapY, kMinimapSide - 1, kMinimapSide - 1)
+        .has_value();
+}
+
+// The page's choice for a link not bought: it can be built where its
+// position is inside the map, the map lets the link reach it and the other
+// link's line is not beside it; its quote is valid then.
+static void FindCanBuild(int link) {
     EdgeLinkPageLink& page = ThePaletteWindows().edgeLinkPage.links[std::size_t(link)];
-    const bool bought = ReadEdgeLinkQuote(link).bought != 0;
+    if (ReadEdgeLinkQuote(link).bought != 0) return;
     const EdgeLinkPageLink rec = ShownLink(link);
     const EdgeLinkPageLink other = ShownLink(1 - link);
+    const int p = rec.Position();
+    if (p < kFirstValidPosition || p > kLastValidPosition) {
+        page.canBuild = page.quoteValid = 0;
+        return;
+    }
+    page.canBuild = SingletonTable.worldGrid ? CanLinkExtend(link, p, rec.orientation) : 0;
+    if (other.orientation == rec.orientation && std::abs(other.Position() - p) < 2) page.canBuild = 0;
+    page.quoteValid = page.canBuild;
+}
+
+static void DrawCandidateLine(int x, int y, int link) {
+    const EdgeLinkPageLink& page = ThePaletteWindows().edgeLinkPage.links[std::size_t(link)];
+    const bool bought = ReadEdgeLinkQuote(link).bought != 0;
+    const EdgeLinkPageLink rec = ShownLink(link);
     const int p = rec.Position();
     const int direction = ViewRotationCopy & 3;
     const int ox = x + MainBarSlide() + kMinimapX, oy = y + kMinimapY;
@@ -246,13 +268,8 @@ static void DrawCandidateLine(int x, int y, int link) {
         if (valid)
             DrawFrameRectNoSlide(kLinkColours[std::size_t(link)], kUsedLineAlpha, ox + l, oy + t, ox + r, oy + b);
     } else if (valid) {
-        page.canBuild = SingletonTable.worldGrid ? CanLinkExtend(link, p, rec.orientation) : 0;
-        if (other.orientation == rec.orientation && std::abs(other.Position() - p) < 2) page.canBuild = 0;
-        page.quoteValid = page.canBuild;
         DrawFrameRectNoSlide(page.canBuild != 0 ? kLinkColours[std::size_t(link)] : kRed, kCandidateAlpha, ox + l,
             oy + t, ox + r, oy + b);
-    } else {
-        page.canBuild = page.quoteValid = 0;
     }
     if (!valid) return;
     for (const auto& [cx, cy] : {std::pair{x0, y0}, std::pair{x1, y1}}) {
@@ -312,7 +329,6 @@ static void DrawLinkPage(int x, int y, int a) {
     const EdgeLinkQuoteRecord quote = ReadEdgeLinkQuote(link);
     const std::array<std::int64_t, kEdgeLinkAmounts> amounts = {
         quote.baseCost, quote.equipmentCost, quote.landPrice, quote.fee, quote.total};
-    GuidePage = kGuideLinkFirst + link;
     const bool used = quote.bought != 0;
     for (int id : {LinkBuyButton, LinkFlipButton}) {
         Control(id).flags = used ? 0 : kControlHittable;
@@ -356,14 +372,25 @@ static void DrawLinkPage(int x, int y, int a) {
         else
             DrawTextAt(FontKindAuto, u"-", x + 206, rowY, AlignRight, a, kAmountColour);
     }
-    GuidePage = kGuideLinkFirst + (link != 0 ? 1 : 0);
 }
 
-// On the structure page, the tab's item controls laid out and, in the build
+// The guide's page: the structure page's mode, or the link shown.
+static int GuidePageShown() {
+    if (WindowTable[std::size_t(WindowStructurePalette)].page == 0)
+        return ThePaletteWindows().structureMode != 0 ? kGuideRemove : kGuideBuild;
+    return kGuideLinkFirst + std::clamp(ThePaletteWindows().edgeLinkPage.kind, 0, kEdgeLinks - 1);
+}
+
+// The guide's page named; on the link page, the shown link's can-build
+// flag found while its line is on the target; on the structure page, the tab's item controls laid out and, in the build
 // mode, the tool selection taken from the tab's selected item: what the
 // painter draws and the map's tool builds with this frame.
-static void Prepare() {
-    if (WindowTable[std::size_t(WindowStructurePalette)].page != 0) return;
+static void Prepare(int x, int y) {
+    GuidePage = GuidePageShown();
+    if (WindowTable[std::size_t(WindowStructurePalette)].page != 0) {
+        if (MinimapOnTarget(x, y)) FindCanBuild(std::clamp(ThePaletteWindows().edgeLinkPage.kind, 0, kEdgeLinks - 1));
+        return;
+    }
     const int tab = std::clamp(ThePaletteWindows().structureList.list, 0, kStructurePaletteTabs - 1);
     for (int id = kSecondItemControl; id <= StructurePicture; ++id) Control(id).flags = 0;
     ClearPaletteItemRow(0, tab, kSecondItemControl);
@@ -412,4 +439,4 @@ void CellToMinimapPixel(int direction, int x, int y, int& outX, int& outY) {
 }
 
 void DrawStructurePalette(int x, int y, int alpha) { structure_palette::Draw(x, y, alpha); }
-void PrepareStructurePalette() { structure_palette::Prepare(); }
+void PrepareStructurePalette(int x, int y) { structure_palette::Prepare(x, y); }

@@ -57,7 +57,7 @@ struct PlaylistWindowRecord {
 
 class CPlaylistWindow final : public CWindowClass {
 public:
-    void BeforePaint(int id) override;
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     void OnWheel(CWindowLayer* layer, int id, int& command) override;

@@ -154,7 +154,7 @@ void Draw(const PlaylistWindowRecord& state, int x, int y, int alpha) {
 } // namespace
 } // namespace kv_playlist_paint
 
-void CPlaylistWindow::BeforePaint(int) {
+void CPlaylistWindow::BeforePaint(int, int, int) {
     using namespace kv_playlist_paint;
     PlaceControls(rows);
     // The list's slots follow the play list as it changes; the anchor and

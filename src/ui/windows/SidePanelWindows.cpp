@@ -264,7 +264,7 @@ void CSidePanelWindows::OnStageCommand(CommandStage stage, CWindowLayer* layer, 
     }
 }
 
-void CSidePanelWindows::BeforePaint(int id) { PrepareSidePanel(id); }
+void CSidePanelWindows::BeforePaint(int id, int, int) { PrepareSidePanel(id); }
 
 int CSidePanelWindows::Paint(int id, int x, int y, int alpha, float) {
     using namespace kv_side_panels;

@@ -278,8 +278,12 @@ void DrawMinimapWindow(int x, int y, int alpha) {
     }
 }
 
-void DrawMapWindow(int x, int y, int alpha) {
-    using namespace kv_side_panels_paint;
+namespace kv_side_panels_paint {
+namespace {
+// The map window's controls placed from its size, the map view's zoom
+// taken once from the window's zoom control, and what the view follows:
+// the chosen property's marker, nothing, or the selected train.
+void PrepareMapWindow() {
     const WindowRecord& win = WindowTable[WindowMap];
     const int w = win.width, h = win.height;
     UiControlTable[MapWindowHelp].x = w - 46;
@@ -292,21 +296,32 @@ void DrawMapWindow(int x, int y, int alpha) {
     UiControlTable[MapWindowBody].height = h;
 
     CMapView* view = SingletonTable.mapView;
-    if (view && !g_mapWindowZoomApplied) {
+    if (!view) return;
+    if (!g_mapWindowZoomApplied) {
         view->SetScale(float(UiControlTable[kControlMapWindowZoom].y) * kZoomUnit);
         g_mapWindowZoomApplied = true;
     }
     const MapWindowTarget target = CurrentMapWindowTarget();
-    if (view) {
-        int px = 0, py = 0;
-        if (target.followsMarker && GetSelectedStructureMapPixel(px, py))
-            view->FollowPoint(px, py);
-        else if (StocksInFrontOnProperties())
-            view->FollowTarget(kNoTrainSlot);
-        else
-            view->FollowTarget(SelectedTrain);
+    int px = 0, py = 0;
+    if (target.followsMarker && GetSelectedStructureMapPixel(px, py))
+        view->FollowPoint(px, py);
+    else if (StocksInFrontOnProperties())
+        view->FollowTarget(kNoTrainSlot);
+    else
+        view->FollowTarget(SelectedTrain);
+}
+} // namespace
+} // namespace kv_side_panels_paint
+
+// The map view draws the window's map, easing toward what it follows as it
+// draws (its own frame, as the main view's is).
+void DrawMapWindow(int x, int y, int alpha) {
+    using namespace kv_side_panels_paint;
+    const WindowRecord& win = WindowTable[WindowMap];
+    const int w = win.width, h = win.height;
+    const MapWindowTarget target = CurrentMapWindowTarget();
+    if (CMapView* view = SingletonTable.mapView)
         view->Update(x + MainBarSlide(), y + kTitleHeight, w, h - kTitleHeight);
-    }
 
     DrawTitleBar(WindowMap, MapWindowTitleIcon, x, y, w, alpha);
     DrawControl(MapWindowHelp, alpha);
@@ -371,6 +386,8 @@ void PrepareSidePanel(int window) {
         win.x = kCompassX;
         win.y = kCompassY;
         g_compassNeedle = StepNeedleAngle(g_compassNeedle, CompassNeedleTargets[std::size_t(ViewDirection())]);
+    } else if (window == WindowMap) {
+        PrepareMapWindow();
     } else if (window == WindowChartA || window == WindowChartB) {
         WindowTable[std::size_t(window)].width = kMiniWidth;
         UiControlTable[ChartABody].width = kMiniWidth;

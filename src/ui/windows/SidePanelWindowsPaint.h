@@ -15,8 +15,9 @@
 
 // Before a side panel is drawn: the minimap's and the compass's needles
 // take one eased step toward the view direction, the compass keeps its
-// place, and a small chart window takes its width and widens its running
-// range to the values it will show.
+// place, the map window places its controls from its size and sets what
+// its view follows, and a small chart window takes its width and widens
+// its running range to the values it will show.
 void PrepareSidePanel(int window);
 
 // The small chart windows 62 and 63 at their animated position (x, y), with

@@ -133,6 +133,7 @@ inline constexpr std::int32_t kEditorLineRows = 2;
 
 class CStationWindow final : public CWindowClass {
 public:
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     // The pop-ups' commands (126, 127): a row sets its value; any command
     // closes the pop-up.

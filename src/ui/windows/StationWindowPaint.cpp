@@ -213,8 +213,6 @@ static void Draw(int x, int y, int alpha) {
     const bool perLine = PerLine();
     const StationToolColumns c = StationToolColumnsFor(SetLanguageWidthFlag(CurrentLanguage), perLine);
     const int rows = perLine ? kStationToolLineRows : kStationToolTrainRows;
-    // The guide's page follows the editor's mode.
-    GuidePage = perLine ? kEditorLineRows : kEditorTrainRows;
     ListVisibleRows = rows;
 
     const int width = c.WindowWidth();
@@ -282,6 +280,15 @@ StationToolRow StationToolRowOf(int n, bool perLine, int lines) {
 }
 
 void DrawStationTool(int x, int y, int alpha) { kv_station_paint::Draw(x, y, alpha); }
+
+// The station tool's guide page follows the editor's mode; a tool whose
+// cell holds no station is closed by its painter and names no page.
+void CStationWindow::BeforePaint(int id, int, int) {
+    if (id != WindowStationTool) return;
+    const StationSelectionRecord& s = stationSelection;
+    if (ShowStationAtCell(s.x, s.y, s.level))
+        GuidePage = kv_station_paint::PerLine() ? kEditorLineRows : kEditorTrainRows;
+}
 
 namespace kv_station_paint::points {
 

@@ -47,6 +47,7 @@ enum SystemMenuControl : int {
 
 class CSystemMenuWindow final : public CWindowClass {
 public:
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     // The menu's or the language menu's command while it is the front
     // dialog.

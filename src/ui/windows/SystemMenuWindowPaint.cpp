@@ -143,14 +143,17 @@ void Draw(int /*x*/, int /*y*/, int alpha) {
 
 bool IsLanguageOffered(int language) { return kv_language_menu::Offered(language); }
 
+// The language menu names no guide page: it shows the one last named (the
+// menu's).
+void CSystemMenuWindow::BeforePaint(int id, int, int) {
+    if (id == WindowSystemMenu) GuidePage = kv_system_menu_paint::kGuidePageOfMenu;
+}
+
 int CSystemMenuWindow::Paint(int id, int x, int y, int alpha, float) {
-    if (id == WindowSystemMenu) {
+    if (id == WindowSystemMenu)
         kv_system_menu_paint::DrawMenu(x, y, alpha, selection);
-        DrawGuideOverlay(id, kv_system_menu_paint::kGuidePageOfMenu);
-    } else {
-        // The language menu shows the guide page last named (the menu's).
+    else
         kv_language_menu::Draw(x, y, alpha);
-        DrawGuideOverlay(id);
-    }
+    DrawGuideOverlay(id);
     return 1;
 }

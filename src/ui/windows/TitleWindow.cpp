@@ -18,6 +18,7 @@ void CTitleWindow::ResetState() {
     chosenNewGameEntry = -1;
     savedGameToLoad.clear();
     dialogMode = 0;
+    frame_ = FrameShown{};
 }
 
 int ChosenNewGameEntry() { return TheTitleWindow().chosenNewGameEntry; }

@@ -74,6 +74,8 @@ struct TitleSequenceRecord {
     // The pause flag a saved game was left with: the opening runs unpaused
     // and hands the game over paused again when it was.
     int32_t savedPause = 0;
+
+    friend bool operator==(const TitleSequenceRecord&, const TitleSequenceRecord&) = default;
 };
 
 // What the title window does to the rest of the game; the game's own loads
@@ -113,9 +115,16 @@ int OpeningLogoAlpha(int64_t t);
 int OpeningBannerAlpha(int64_t t);
 int SavedLogoAlpha(int64_t t);
 
+// The sequence steps before the window paints (BeforePaint: the state's
+// changes and the opening's once-only steps) and after its picture
+// (AfterPaint: the load, which a failed load's message box follows with a
+// redraw, the opening's end and the timer); the painter draws the frame the
+// step found.
 class CTitleWindow final : public CWindowClass {
 public:
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
+    bool AfterPaint(int id) override;
     // A click on the frame, left or right (global stage).
     void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;
     [[nodiscard]] bool OpensBehindModal(int id) const override;
@@ -129,6 +138,22 @@ public:
     // The dialog mode the capture and file windows set; a failed load
     // clears it.
     std::int32_t dialogMode = 0;
+
+private:
+    // What the window shows this frame, as the step found it: a black
+    // veil's alpha (0 none) and the opening at time t; for AfterPaint, the
+    // state the step started from, whether the load runs after the picture,
+    // and whether the timer runs (not in a paint inside the load).
+    struct FrameShown {
+        int veilAlpha = 0;
+        bool opening = false;
+        bool newGame = false;
+        std::int64_t t = 0;
+        std::int32_t stateBefore = TitleStart;
+        bool loads = false;
+        bool timed = true;
+    };
+    FrameShown frame_;
 };
 
 // The layer's title object.

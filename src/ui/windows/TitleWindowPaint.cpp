@@ -145,10 +145,10 @@ void StopAfterFailedLoad(CWindowLayer* layer) {
     if (layer) layer->openingFlag = 0;
 }
 
-// State 2: the load. False when it failed.
+// State 2: the load, after the frame's black picture. False when it
+// failed.
 bool LoadChosenGame(CWindowLayer* layer) {
     TitleSequenceRecord& q = TheTitleWindow().sequence;
-    FillClient(kTitleBlack, kTitleFullAlpha);
     if (SessionTransitionNewGame != 0) {
         q.musicPlayed = q.firstLogoSound = q.secondLogoSound = 0;
         q.cloudRestart = 0;
@@ -195,10 +195,19 @@ void DrawTitleFrame(int alpha) {
     DrawControlAt(kControlTitleFrame, -MainBarSlide(), 0, 0, 0, std::clamp(alpha, 0, 255));
 }
 
-void RunSavedOpening(CWindowLayer* layer, int64_t t) {
+// The saved game's opening: the game runs from its first frame, the
+// logo's sound once.
+void StepSavedOpening(int64_t t) {
     TitleSequenceRecord& q = TheTitleWindow().sequence;
     GameInfo.gameRunning = 1;
     SetMapViewToggle(q);
+    if (t >= 1'000 && q.firstLogoSound == 0) {
+        q.firstLogoSound = 1;
+        PlaySystemSound(WaveMenu, kLogoSoundVolume);
+    }
+}
+
+void DrawSavedOpening(int64_t t) {
     if (t < kFadeOutMs) FillClient(kTitleBlack, kTitleFullAlpha - int(t * kTitleFullAlpha / kFadeOutMs));
     const int alpha = SavedLogoAlpha(t);
     float zoom = 1.0f;
@@ -211,19 +220,19 @@ void RunSavedOpening(CWindowLayer* layer, int64_t t) {
         LogoRect(16, left, top);
         for (int id : kSavedLogoPictures) DrawLogoPicture(id, left, top, alpha, zoom);
     }
-    if (t >= 1'000 && q.firstLogoSound == 0) {
-        q.firstLogoSound = 1;
-        PlaySystemSound(WaveMenu, kLogoSoundVolume);
-    }
     DrawTitleFrame(alpha);
-    if (t >= kSavedLogoEndMs || BannerSkipRequested()) {
-        SessionTransitionActive = 0;
-        PlayState.openingHold = 0;
-        EndOpening(layer);
-        GetTitleWorld().SetMapViewRequest(1);
-        PlayState.pauseFlag = q.savedPause;
-        q.savedPause = 0;
-    }
+}
+
+// At its time, or skipped, the saved game's opening hands the game over.
+void EndSavedOpening(CWindowLayer* layer, int64_t t) {
+    if (t < kSavedLogoEndMs && !BannerSkipRequested()) return;
+    TitleSequenceRecord& q = TheTitleWindow().sequence;
+    SessionTransitionActive = 0;
+    PlayState.openingHold = 0;
+    EndOpening(layer);
+    GetTitleWorld().SetMapViewRequest(1);
+    PlayState.pauseFlag = q.savedPause;
+    q.savedPause = 0;
 }
 
 std::u16string& NameBuffer() {
@@ -263,7 +272,9 @@ void DrawNameBanner(int alpha) {
     drawNumber("%02d", GameCalendar.day, yearX + 132);
 }
 
-void RunNewGameOpening(CWindowLayer* layer, int64_t t) {
+// The new game's opening: the game starts once the backdrop has gone, the
+// sounds and the world's steps each once at their times.
+void StepNewGameOpening(CWindowLayer* layer, int64_t t) {
     TitleSequenceRecord& q = TheTitleWindow().sequence;
     TitleWorld& world = GetTitleWorld();
     if (t >= kOpeningBackdropEndMs) {
@@ -274,6 +285,33 @@ void RunNewGameOpening(CWindowLayer* layer, int64_t t) {
             PlayState.openingHold = 0;
         }
     }
+    if (q.musicPlayed == 0) {
+        q.musicPlayed = 1;
+        world.PlayTitleMusic();
+    }
+    if (t >= 2'000 && q.firstLogoSound == 0) {
+        q.firstLogoSound = 1;
+        PlaySystemSound(WaveMenu, kLogoSoundVolume);
+    }
+    if (t >= 13'650 && q.secondLogoSound == 0) {
+        q.secondLogoSound = 1;
+        PlaySystemSound(WaveMenu, kLogoSoundVolume);
+    }
+    if (t >= kOpeningCloudRestartMs && q.cloudRestart == 0) {
+        q.cloudRestart = 1;
+        if (layer) layer->cloudBankRequest = kAllCloudBanks;
+    }
+    if (t >= 19'800 && q.shipSound == 0) {
+        q.shipSound = 1;
+        if (world.ShipInView() == 1) PlaySystemSound(WaveTitleShip, kShipSoundVolume);
+    }
+    if (t >= kOpeningWeatherStepMs && q.weatherStep == 0) {
+        q.weatherStep = 1;
+        if (IsRainOrSnow(world.WeatherCode())) ArmWeatherEvent(true);
+    }
+}
+
+void DrawNewGameOpening(int64_t t) {
     const int backdrop = OpeningBackdropAlpha(t);
     if (t <= kOpeningBackdropEndMs) {
         LoadUiPicture(UiControlTable[TitleBackdropNear].image);
@@ -327,36 +365,15 @@ void RunNewGameOpening(CWindowLayer* layer, int64_t t) {
         FillClient(kTitleWhite, int((15'550 - t) * kTitleFullAlpha / 1'400));
     }
 
-    // Sounds and steps, each once.
-    if (q.musicPlayed == 0) {
-        q.musicPlayed = 1;
-        world.PlayTitleMusic();
-    }
-    if (t >= 2'000 && q.firstLogoSound == 0) {
-        q.firstLogoSound = 1;
-        PlaySystemSound(WaveMenu, kLogoSoundVolume);
-    }
-    if (t >= 13'650 && q.secondLogoSound == 0) {
-        q.secondLogoSound = 1;
-        PlaySystemSound(WaveMenu, kLogoSoundVolume);
-    }
-    if (t >= kOpeningCloudRestartMs && q.cloudRestart == 0) {
-        q.cloudRestart = 1;
-        if (layer) layer->cloudBankRequest = kAllCloudBanks;
-    }
-    if (t >= 19'800 && q.shipSound == 0) {
-        q.shipSound = 1;
-        if (world.ShipInView() == 1) PlaySystemSound(WaveTitleShip, kShipSoundVolume);
-    }
-    if (t >= kOpeningWeatherStepMs && q.weatherStep == 0) {
-        q.weatherStep = 1;
-        if (IsRainOrSnow(world.WeatherCode())) ArmWeatherEvent(true);
-    }
-
     const int banner = OpeningBannerAlpha(t);
     if (t >= kOpeningBackdropEndMs) DrawNameBanner(banner);
     DrawTitleFrame(t < kOpeningBackdropEndMs ? backdrop : banner);
+}
 
+// At its time, or skipped, the new game's opening hands the game over.
+void EndNewGameOpening(CWindowLayer* layer, int64_t t) {
+    TitleSequenceRecord& q = TheTitleWindow().sequence;
+    TitleWorld& world = GetTitleWorld();
     if (t >= kOpeningEndMs || BannerSkipRequested()) {
         if (IsRainOrSnow(world.WeatherCode()) && q.weatherStep == 0)
             PlaySystemSound(WaveWeatherEventStart, kSkippedWeatherVolume);
@@ -435,11 +452,12 @@ int SavedLogoAlpha(int64_t t) {
     return RampDown(t, 3'000, kSavedLogoEndMs);
 }
 
-int CTitleWindow::Paint(int, int, int, int, float) {
+void CTitleWindow::BeforePaint(int, int, int) {
     using namespace kv_title_paint;
     CWindowLayer* layer = SingletonTable.windowLayer;
-    TitleSequenceRecord& q = TheTitleWindow().sequence;
-    const int32_t before = q.state;
+    TitleSequenceRecord& q = sequence;
+    frame_ = FrameShown{};
+    frame_.stateBefore = q.state;
     switch (q.state) {
     case TitleStart:
         q.mapViewToggle = 0;
@@ -449,38 +467,26 @@ int CTitleWindow::Paint(int, int, int, int, float) {
         q.state = TitleFadeOut;
         if (SessionTransitionActive == 0) {
             q.state = TitleLoad;
-            FillClient(kTitleBlack, kTitleFullAlpha);
+            frame_.veilAlpha = kTitleFullAlpha;
         }
         break;
-    case TitleFadeOut: {
-        const int alpha = int(std::min<int64_t>(q.timerMs * kTitleFullAlpha / kFadeOutMs, kTitleFullAlpha));
-        FillClient(kTitleBlack, alpha);
-        if (alpha >= kTitleFullAlpha) {
+    case TitleFadeOut:
+        frame_.veilAlpha = int(std::min<int64_t>(q.timerMs * kTitleFullAlpha / kFadeOutMs, kTitleFullAlpha));
+        if (frame_.veilAlpha >= kTitleFullAlpha) {
             q.state = TitleLoad;
             q.timerMs = 0;
             ResetFrameTimer();
         }
         break;
-    }
-    case TitleLoad: {
-        if (q.loadRunning != 0) {
-            FillClient(kTitleBlack, kTitleFullAlpha);
-            return 1;
-        }
-        q.loadRunning = 1;
-        const bool loaded = LoadChosenGame(layer);
-        q.loadRunning = 0;
-        if (!loaded) {
-            StopAfterFailedLoad(layer);
-            return 0;
-        }
-        q.state = TitleWait;
-        q.firstLogoSound = q.secondLogoSound = q.musicPlayed = 0;
-        q.timerMs = 0;
+    case TitleLoad:
+        // A paint inside the load (its message box's redraw) shows the
+        // black screen and starts no second load.
+        frame_.veilAlpha = kTitleFullAlpha;
+        frame_.loads = q.loadRunning == 0;
+        frame_.timed = frame_.loads;
         break;
-    }
     case TitleWait:
-        FillClient(kTitleBlack, kTitleFullAlpha);
+        frame_.veilAlpha = kTitleFullAlpha;
         if (q.timerMs >= kWaitMs) {
             q.state = TitleOpening;
             ResetFrameTimer();
@@ -488,13 +494,54 @@ int CTitleWindow::Paint(int, int, int, int, float) {
         }
         break;
     case TitleOpening:
-        if (SessionTransitionNewGame != 0)
-            RunNewGameOpening(layer, q.timerMs);
+        frame_.opening = true;
+        frame_.newGame = SessionTransitionNewGame != 0;
+        frame_.t = q.timerMs;
+        if (frame_.newGame)
+            StepNewGameOpening(layer, frame_.t);
         else
-            RunSavedOpening(layer, q.timerMs);
+            StepSavedOpening(frame_.t);
         break;
     default: q.state = TitleStart; break;
     }
-    if (q.state == before) q.timerMs += PlayState.realFrameMs;
+}
+
+int CTitleWindow::Paint(int, int, int, int, float) {
+    using namespace kv_title_paint;
+    FillClient(kTitleBlack, frame_.veilAlpha);
+    if (!frame_.opening) return 1;
+    if (frame_.newGame)
+        DrawNewGameOpening(frame_.t);
+    else
+        DrawSavedOpening(frame_.t);
     return 1;
+}
+
+bool CTitleWindow::AfterPaint(int) {
+    using namespace kv_title_paint;
+    CWindowLayer* layer = SingletonTable.windowLayer;
+    // A paint inside the load steps this frame afresh: the step's own copy.
+    const FrameShown f = frame_;
+    TitleSequenceRecord& q = sequence;
+    if (!f.timed) return true;
+    if (f.loads) {
+        q.loadRunning = 1;
+        const bool loaded = LoadChosenGame(layer);
+        q.loadRunning = 0;
+        if (!loaded) {
+            StopAfterFailedLoad(layer);
+            return false;
+        }
+        q.state = TitleWait;
+        q.firstLogoSound = q.secondLogoSound = q.musicPlayed = 0;
+        q.timerMs = 0;
+    }
+    if (f.opening) {
+        if (f.newGame)
+            EndNewGameOpening(layer, f.t);
+        else
+            EndSavedOpening(layer, f.t);
+    }
+    if (q.state == f.stateBefore) q.timerMs += PlayState.realFrameMs;
+    return true;
 }

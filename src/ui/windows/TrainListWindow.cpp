@@ -225,6 +225,11 @@ void ChooseCatalogueCarCount(int row) {
 } // namespace
 } // namespace kv_train_list_window
 
+// The train list's guide pages are its strip's states.
+void CTrainListWindow::BeforePaint(int id, int, int) {
+    if (id == WindowTrainList) GuidePage = TrainListStateOf(SelectedTrain);
+}
+
 int CTrainListWindow::Paint(int id, int x, int y, int alpha, float) {
     if (id == WindowTrainFormationList || id == WindowTypeFormationList) {
         DrawFormationList(id, x, y, alpha);

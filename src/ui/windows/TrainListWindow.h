@@ -98,6 +98,7 @@ struct PeriodVehicleAvailabilityRecord {
 
 class CTrainListWindow final : public CWindowClass {
 public:
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     void OnWheel(CWindowLayer* layer, int id, int& command) override;

@@ -132,7 +132,6 @@ static void DrawParticulars(int x, int y, int a, int slot, TrainListState state)
 }
 
 static void DrawStatusStrip(int x, int y, int a, TrainListState state) {
-    GuidePage = state;
     const int button = TrainListNewTrain + (state - TrainListNoTrain);
     PlaceStateButton(button);
     const int buttonAlpha =

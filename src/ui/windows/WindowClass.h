@@ -147,14 +147,20 @@ public:
     virtual ~CWindowClass() = default;
 
     // Brings the family's state for window id up to the world's just
-    // before the window is painted (what a list shows of a list that changes
-    // on its own, the rows a window's size gives), so that the painter only
+    // before the window is painted at (x, y), the place Paint gets (what a
+    // list shows of a list that changes on its own, the rows a window's size
+    // gives, what the picture's place decides), so that the painter only
     // reads it.
-    virtual void BeforePaint(int id);
+    virtual void BeforePaint(int id, int x, int y);
     // Paints window id at (x, y) (its animated place) with alpha 0-255 and
-    // scale, after the painter's common start. 1, or 0 for a frame whose
-    // pictures failed to load.
+    // scale, after the painter's common start, from the family's state as
+    // BeforePaint left it; writes no state. 1.
     virtual int Paint(int id, int x, int y, int alpha, float scale) = 0;
+    // The steps of a sequence that follow the frame's picture of the window
+    // (a load or an ending that closes windows and releases pictures the
+    // picture drew), right after Paint; false when the frame ends here (the
+    // title's failed load).
+    virtual bool AfterPaint(int) { return true; }
     // A command of the front dialog id: command is the control id (minus it
     // for a right press); set it to 0 to end the dispatch.
     virtual void OnCommand(CWindowLayer* layer, int id, int& command);

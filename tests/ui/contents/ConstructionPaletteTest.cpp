@@ -192,7 +192,7 @@ TEST_F(ConstructionPaletteTest, ThePainterLeavesTheToolSelectionAsTheFrameTookIt
     for (const int page : {0, 1}) {
         WindowTable[WindowBuildPalette].page = page;
         CWindowClass& palette = WindowObject(WindowBuildPalette);
-        palette.BeforePaint(WindowBuildPalette);
+        palette.BeforePaint(WindowBuildPalette, kWinX, kWinY);
         EXPECT_EQ(ToolSelection.category, page == 0 ? 46 : 57) << "page " << page;
         ToolSelection.category = 99;
         ToolSelection.subtype = 99;

@@ -161,7 +161,7 @@ TEST_F(SidePanelsTest, ThePainterLeavesNeedlesCompassAndChartRangeAsTheFrameTook
     for (const int window : {WindowMinimap, WindowViewDirection, WindowChartA}) {
         const Taken start = take(window);
         CWindowClass& panels = WindowObject(window);
-        panels.BeforePaint(window);
+        panels.BeforePaint(window, 10, 10);
         const Taken prepared = take(window);
         EXPECT_FALSE(prepared == start) << window;
         (void)panels.Paint(window, 10, 10, 255, 1.0f);

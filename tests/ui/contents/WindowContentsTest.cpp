@@ -128,7 +128,7 @@ TEST_F(WindowContentsTest, ThePainterLeavesTheBarAsTheFrameLaidIt) {
         GameInfo.gameRunning = running;
         SetGameSpeedSetting(70);
         MainBarLayoutRequest = 1;
-        bar.BeforePaint(WindowMainBar);
+        bar.BeforePaint(WindowMainBar, 0, 0);
         EXPECT_EQ(MainBarLayoutRequest, 0) << running;
         EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, running != 0 ? 70 : kStartSpeedSetting) << running;
         const std::size_t trainListRow = std::size_t(WindowTrainList + kStripWindowOffset - kFirstStripButton);
