@@ -488,17 +488,19 @@ int DrawQueue::WakeWorkers(int count, int core) {
 }
 
 void DrawQueue::Help(unsigned worker) {
+    // A worker kept on the recording thread's core would take no band (it
+    // leaves them to the recording thread, which would lose its core to
+    // it): it is first moved to a core no worker has, where there is one.
+    // The recording thread is not kept on a core, and the scheduler may
+    // well leave it on a worker's core for good (with one worker on two
+    // cores, every band would then be the recording thread's).
+    const int recording = recordingCore_.load(std::memory_order_relaxed);
+    (void)crew_->MoveOff(recording);
     const int core = crew_->CoreOf(worker);
     // Waking a thread costs the waker a system call (tens of microseconds
     // on a virtual machine): the recording thread wakes one worker, which
-    // wakes the others and then helps. A worker kept on the recording
-    // thread's core is first moved to a core no worker has, where there is
-    // one.
-    if (const int more = chained_.exchange(0, std::memory_order_acq_rel); more > 0) {
-        const int recording = recordingCore_.load(std::memory_order_relaxed);
-        (void)crew_->MoveOff(recording);
-        (void)WakeWorkers(more, recording);
-    }
+    // wakes the others and then helps.
+    if (const int more = chained_.exchange(0, std::memory_order_acq_rel); more > 0) (void)WakeWorkers(more, recording);
     inside_.fetch_add(1, std::memory_order_seq_cst);
     if (open_.load(std::memory_order_seq_cst)) {
         for (;;) {

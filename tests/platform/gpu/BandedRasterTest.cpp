@@ -1,9 +1,10 @@
 // Rasterizing in bands on several threads: the same pixels as one thread
 // (the busy map frame at several thread counts, the top-left rule on band
 // edges), on devices whose frames a window shows (rasterized while they are
-// recorded) and whose frames nobody may see (rasterized when read), recorded
-// draws finished before anything reads or changes the surfaces they use,
-// and the queues' lock letting one thread in at a time.
+// recorded, also where the recording thread sits on a worker's core) and
+// whose frames nobody may see (rasterized when read), recorded draws
+// finished before anything reads or changes the surfaces they use, and the
+// queues' lock letting one thread in at a time.
 #include "GpuTestSupport.h"
 #include "gfx/GfxTestSupport.h"
 #include "mapview/BusyMapScene.h"
@@ -21,6 +22,8 @@
 #include <thread>
 #include <tuple>
 #include <vector>
+
+#include <sched.h>
 
 KV_THREADED_SUITE(BandedRaster);
 KV_THREADED_SUITE(QueueLock);
@@ -759,6 +762,38 @@ TEST_F(BandedRaster, DepthClearsLeftOutChangeNoPixel) {
     }
 }
 
+// Blended triangles over the whole of a `size` square target on `threads`
+// threads, many more pixels than a draw waits for before it is handed on.
+void DrawOverlappingTriangles(gpu::Device& d, int size, int threads) {
+    d.SetRasterThreads(threads);
+    EXPECT_EQ(d.SetRenderState(gpu::kRsCullMode, gpu::kCullNone), gpu::kOk);
+    EXPECT_EQ(d.SetRenderState(gpu::kRsAlphaBlendEnable, 1), gpu::kOk);
+    EXPECT_EQ(d.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha), gpu::kOk);
+    EXPECT_EQ(d.SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha), gpu::kOk);
+    EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
+    const float side = float(size);
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t colour = 0x90000000u | (uint32_t(i + 1) * 0x2B3C4Du & 0xFFFFFFu);
+        const float shift = float(i * 7);
+        EXPECT_EQ(DrawList(d,
+                      {{shift, 0, 0, 1, colour, 0, 0}, {side, shift, 0, 1, colour ^ 0xFFFFu, 0, 0},
+                          {0, side - shift, 0, 1, colour ^ 0xFF00FFu, 0, 0}}),
+            gpu::kOk);
+    }
+}
+
+// Waits until the band threads have taken some of what was recorded since
+// Taken() was `before` (nothing read meanwhile); false when they never do.
+bool TakenWhileUnread(uint64_t before) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (gpu::detail::DrawQueue::Taken() == before)
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
 // A device whose window shows every frame hands the frame's bands to its
 // workers while the frame is still recorded: they are rasterized before
 // anything reads a pixel, and the window is shown the pixels of a device
@@ -772,39 +807,11 @@ TEST_F(BandedRaster, FramesAWindowShowsAreRasterizedWhileRecorded) {
     const gpu::DevicePtr shown = MakeShownDevice(window, kSize, kSize, false);
     const gpu::DevicePtr unseen = MakeDevice(kSize, kSize, gpu::Format::X8R8G8B8, false);
     ASSERT_TRUE(shown && unseen);
-    // Blended triangles over the whole target, many more pixels than a
-    // draw waits for before it is handed on.
-    auto draw = [](gpu::Device& d) {
-        d.SetRasterThreads(4);
-        EXPECT_EQ(d.SetRenderState(gpu::kRsCullMode, gpu::kCullNone), gpu::kOk);
-        EXPECT_EQ(d.SetRenderState(gpu::kRsAlphaBlendEnable, 1), gpu::kOk);
-        EXPECT_EQ(d.SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha), gpu::kOk);
-        EXPECT_EQ(d.SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha), gpu::kOk);
-        EXPECT_EQ(d.Clear(0, nullptr, gpu::kClearTarget, 0xFF000000u, 1.0f, 0), gpu::kOk);
-        for (int i = 0; i < 16; ++i) {
-            const uint32_t colour = 0x90000000u | (uint32_t(i + 1) * 0x2B3C4Du & 0xFFFFFFu);
-            const float shift = float(i * 7);
-            EXPECT_EQ(DrawList(d,
-                          {{shift, 0, 0, 1, colour, 0, 0}, {float(kSize), shift, 0, 1, colour ^ 0xFFFFu, 0, 0},
-                              {0, float(kSize) - shift, 0, 1, colour ^ 0xFF00FFu, 0, 0}}),
-                gpu::kOk);
-        }
-    };
-    // Waits until the band threads have taken some of what `d` recorded
-    // (none of its surfaces is read meanwhile); false when they never do.
-    auto takenWhileUnread = [](uint64_t before) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (gpu::detail::DrawQueue::Taken() == before)
-            if (std::chrono::steady_clock::now() > giveUp)
-                return false;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return true;
-    };
+    auto draw = [](gpu::Device& d) { DrawOverlappingTriangles(d, kSize, 4); };
 
     const uint64_t before = gpu::detail::DrawQueue::Taken();
     draw(*shown);
-    EXPECT_TRUE(takenWhileUnread(before));
+    EXPECT_TRUE(TakenWhileUnread(before));
     ASSERT_EQ(shown->Present(nullptr, nullptr), gpu::kOk);
     draw(*unseen);
     ASSERT_EQ(unseen->Present(nullptr, nullptr), gpu::kOk);
@@ -818,10 +825,51 @@ TEST_F(BandedRaster, FramesAWindowShowsAreRasterizedWhileRecorded) {
     // Handed on, then wholly cleared before anything reads them.
     const uint64_t again = gpu::detail::DrawQueue::Taken();
     draw(*shown);
-    EXPECT_TRUE(takenWhileUnread(again));
+    EXPECT_TRUE(TakenWhileUnread(again));
     ASSERT_EQ(shown->Clear(0, nullptr, gpu::kClearTarget, kGrey, 1.0f, 0), gpu::kOk);
     ASSERT_EQ(shown->Present(nullptr, nullptr), gpu::kOk);
     EXPECT_EQ(window.last, std::vector<uint32_t>(size_t(kSize) * kSize, kGrey));
+}
+
+// The recording thread is not kept on a core, and the scheduler may leave
+// it on the one core a worker is kept on (a window's program on two cores
+// has one worker). That worker leaves its core to the recording thread;
+// moved to the other core, it still takes the bands of a shown frame while
+// the frame is recorded.
+TEST_F(BandedRaster, AWorkerOnTheRecordingThreadsCoreStillTakesBands) {
+    // The thread's cores, put back however the test ends.
+    struct Cores {
+        cpu_set_t old;
+        Cores() {
+            CPU_ZERO(&old);
+            (void)sched_getaffinity(0, sizeof old, &old);
+        }
+        ~Cores() { (void)sched_setaffinity(0, sizeof old, &old); }
+    } const was;
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE && cores.size() < 2; ++c)
+        if (CPU_ISSET(c, &was.old)) cores.push_back(c);
+    if (cores.size() < 2) GTEST_SKIP() << "one core: the worker has nowhere else to go";
+    auto keepOn = [](std::initializer_list<int> on) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (const int c : on) CPU_SET(c, &set);
+        return sched_setaffinity(0, sizeof set, &set) == 0;
+    };
+    constexpr int kSize = 128;
+    ShowingWindow window(kSize, kSize);
+    // Made on two cores, the device's one worker is kept on the second.
+    ASSERT_TRUE(keepOn({cores[0], cores[1]}));
+    const gpu::DevicePtr shown = MakeShownDevice(window, kSize, kSize, false);
+    ASSERT_TRUE(shown);
+    shown->SetRasterThreads(2);
+    ASSERT_TRUE(keepOn({cores[1]}));
+    for (int frame = 0; frame < 3; ++frame) {
+        const uint64_t before = gpu::detail::DrawQueue::Taken();
+        DrawOverlappingTriangles(*shown, kSize, 2);
+        ASSERT_TRUE(TakenWhileUnread(before)) << "frame " << frame;
+        ASSERT_EQ(shown->Present(nullptr, nullptr), gpu::kOk);
+    }
 }
 
 // A texture target drawn, sampled by a frame presented headless, then
