@@ -187,6 +187,9 @@ public:
             const std::lock_guard lock(mutex_);
             if (const auto it = scenes_.find(key); it != scenes_.end()) return it->second;
         }
+        // Only bytes whose declared counts fit are ever kept, so bytes found
+        // above need no second walk of their counts.
+        if (!XFileCountsFit(data)) return nullptr;
         const std::optional<std::vector<uint8_t>> answer = Import(data);
         std::shared_ptr<model::Scene> scene;
         if (answer && !answer->empty()) {
@@ -248,10 +251,9 @@ ImportedScenes& Scenes() {
 }
 
 // The scene of a model file's bytes; null for a file refused. A file that
-// declares more than its bytes hold is refused here, before any child
-// imports it.
+// declares more than its bytes hold is refused before any child imports it.
 std::shared_ptr<const model::Scene> SceneOfFile(std::span<const uint8_t> data) {
-    if (data.empty() || data.size() > kMaxModelFileBytes || !XFileCountsFit(data)) return nullptr;
+    if (data.empty() || data.size() > kMaxModelFileBytes) return nullptr;
     return Scenes().Of(data);
 }
 
