@@ -12,6 +12,7 @@
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/FamiliesFixture.h"
 
 #include <benchmark/benchmark.h>
 

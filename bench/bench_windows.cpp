@@ -44,6 +44,7 @@
 #include "ui/ListRows.h"
 #include "ui/TimetableEditor.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/FamiliesFixture.h"
 
 #include <benchmark/benchmark.h>
 
