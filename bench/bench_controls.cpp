@@ -5,6 +5,7 @@
 // Times are per iteration, in µs.
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
+#include "ui/FamiliesFixture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,6 +10,7 @@
 #include "platform/shell/ViewHost.h"
 #include "save/SaveInfo.h"
 #include "ui/FileDialogThumbnail.h"
+#include "ui/FamiliesFixture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,6 +11,7 @@
 #include "ui/ControlTable.h"
 #include "ui/HitTest.h"
 #include "ui/WindowTable.h"
+#include "ui/FamiliesFixture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,6 +18,7 @@
 #include "world/StructureTable.h"
 #include "world/ToolView.h"
 #include "world/WorldGrid.h"
+#include "ui/FamiliesFixture.h"
 
 #include <benchmark/benchmark.h>
 

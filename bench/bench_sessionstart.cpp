@@ -13,6 +13,7 @@
 #include "support/GameDayScene.h"
 #include "ui/WindowLayer.h"
 #include "ui/WindowTable.h"
+#include "ui/FamiliesFixture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,6 +6,7 @@
 #include "platform/shell/ViewHost.h"
 #include "ui/BackBufferCopy.h"
 #include "ui/TextEntrySet.h"
+#include "ui/FamiliesFixture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,6 +12,7 @@
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/FamiliesFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,9 +41,9 @@ struct EditorWorld {
         Option(OptionId::TimetablePerPlatformLine).value = 1;
         TimetableOptions = 0;
         StationLineCount = 5;
-        TheStationWindow().stationSelection.x = kStationX;
-        TheStationWindow().stationSelection.y = kStationY;
-        TheStationWindow().stationSelection.level = kStationLevel;
+        kvtest::Families().station.stationSelection.x = kStationX;
+        kvtest::Families().station.stationSelection.y = kStationY;
+        kvtest::Families().station.stationSelection.level = kStationLevel;
         for (int t = 0; t < kEditorTrains; ++t) {
             ListSelectionArrays.trainRows[std::size_t(t)] = 1;
             ListSelectionArrays.trainLines[std::size_t(t)].fill(1);

@@ -13,6 +13,7 @@
 #include "ui/WindowLayer.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/FamiliesFixture.h"
 
 #include <benchmark/benchmark.h>
 

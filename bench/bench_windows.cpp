@@ -44,6 +44,7 @@
 #include "ui/ListRows.h"
 #include "ui/TimetableEditor.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/FamiliesFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -310,11 +311,11 @@ void BM_TitleOpeningFrame(benchmark::State& state) {
     SessionTransitionNewGame = 1;
     // Every once-only step already taken: each frame draws the same moment.
     MeasureFrames(state, setup, [&] {
-        TheTitleWindow().sequence = TitleSequenceRecord{TitleOpening, kBusiestOpeningMs, 2, 1, 1, 1, 1, 1, 1};
+        kvtest::Families().title.sequence = TitleSequenceRecord{TitleOpening, kBusiestOpeningMs, 2, 1, 1, 1, 1, 1, 1};
         (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
     });
     SetTitleWorld(nullptr);
-    TheTitleWindow().sequence = TitleSequenceRecord{};
+    kvtest::Families().title.sequence = TitleSequenceRecord{};
     SessionTransitionNewGame = 0;
 }
 
@@ -368,10 +369,10 @@ void BM_StationToolLineRows(benchmark::State& state) {
     SingletonTable.stationList = stations.get();
     SingletonTable.stationTimetable = timetables.get();
     SingletonTable.worldGrid = nullptr; // the picked cell is the station's own
-    TheStationWindow().stationSelection = StationSelectionRecord{};
-    TheStationWindow().stationSelection.x = 20;
-    TheStationWindow().stationSelection.y = 30;
-    TheStationWindow().stationSelection.level = 2;
+    kvtest::Families().station.stationSelection = StationSelectionRecord{};
+    kvtest::Families().station.stationSelection.x = 20;
+    kvtest::Families().station.stationSelection.y = 30;
+    kvtest::Families().station.stationSelection.level = 2;
     StationLineCount = 5;
     Option(OptionId::TimetablePerPlatformLine).value = 1;
     for (int t = 0; t < kEditorTrains; ++t)
@@ -394,7 +395,7 @@ void BM_StationToolLineRows(benchmark::State& state) {
     SingletonTable.stationTimetable = nullptr;
     ResetTimetableEditorState();
     ListSelectionArrays = ListSelectionRecord{};
-    TheStationWindow().stationSelection = StationSelectionRecord{};
+    kvtest::Families().station.stationSelection = StationSelectionRecord{};
     StationLineCount = 1;
     ResetOptionTable();
 }

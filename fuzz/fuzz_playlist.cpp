@@ -14,6 +14,7 @@
 #include "platform/os/Path.h"
 #include "sound/GameSound.h"
 #include "sound/Playlist.h"
+#include "ui/WindowClassTable.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -80,6 +81,8 @@ CPlaylist* StartedList() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The window families a window layer would hold.
+    static const WindowFamiliesHandle families = MakeWindowFamilies();
     CPlaylist* started = StartedList();
     if (!started) std::abort();
     CPlaylist& list = *started;

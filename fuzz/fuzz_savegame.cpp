@@ -31,6 +31,7 @@
 #include "world/Land.h"
 #include "world/StructureTable.h"
 #include "world/WorldGrid.h"
+#include "ui/WindowClassTable.h"
 
 #include <array>
 #include <cstdint>
@@ -207,6 +208,8 @@ void Reseal(std::vector<std::uint8_t>& file) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The window families a window layer would hold.
+    static const WindowFamiliesHandle families = MakeWindowFamilies();
     World& world = TheWorld();
     if (size == 0) return 0;
     const std::uint8_t mode = data[0];

@@ -27,6 +27,7 @@
 #include "ui/ListRows.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/WindowClassTable.h"
 
 #include <array>
 #include <cstdint>
@@ -67,6 +68,8 @@ bool WriteInto(int s, std::vector<std::uint8_t>& out) {
 constexpr int kPropertySection = 7;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The window families a window layer would hold.
+    static const WindowFamiliesHandle families = MakeWindowFamilies();
     // Every input leaves the game as at start-up (below), so only the first
     // starts by clearing it.
     static const bool started = (ResetGame(false), true);

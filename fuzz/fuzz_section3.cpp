@@ -13,6 +13,7 @@
 #include "ui/ListRows.h"
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
+#include "ui/WindowClassTable.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -61,6 +62,8 @@ bool ZOrderHoldsEachIdOnce() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The window families a window layer would hold.
+    static const WindowFamiliesHandle families = MakeWindowFamilies();
     const std::vector<std::uint8_t>& sound = SoundBlock();
     static std::vector<std::uint8_t> block, before, after, again;
     const std::uint8_t mode = size ? data[0] : 0;

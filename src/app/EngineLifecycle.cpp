@@ -62,6 +62,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -82,6 +83,10 @@ std::atomic<const char*> g_worldFailure{nullptr};
 std::atomic<bool> g_stopLoading{false};
 // Given to each loading thread at its start (under g_threadMutex).
 LoadingStepHook g_stepHook;
+// The window families' set a device reset took from the layer it took
+// down, until the next world's layer is made with it (the thread that makes
+// it starts after the reset).
+WindowFamiliesHandle g_carriedWindowFamilies;
 // The hook of the loading thread that runs on this thread, if any.
 thread_local const LoadingStepHook* t_stepHook = nullptr;
 
@@ -245,7 +250,8 @@ int CreateWorld(CGameState* gs) {
         }
         if (!BuildGoesOn()) return 0;
     }
-    KV_WORLD_STEP(windowLayer, new CWindowLayer(), (void)InitWindowLayer(object));
+    // The window families go on from the layer a device reset took down.
+    KV_WORLD_STEP(windowLayer, new CWindowLayer(std::move(g_carriedWindowFamilies)), (void)InitWindowLayer(object));
     // Always 1: a texture that cannot be loaded leaves its slot empty.
     KV_WORLD_STEP(structureTable, new CStructureTable(), (void)object->Load());
     // The model files come later in the build (the trains, the ships, the
@@ -459,6 +465,9 @@ void TearDownForReset(CGameState* gs) {
         if (SaveWorkFile()) gs->gameSavedForReset = 1;
     }
     JoinLoadingThread();
+    // The windows stay as they are across the reset, and so does their
+    // families' state: the next world's layer is handed this layer's set.
+    if (SingletonTable.windowLayer) g_carriedWindowFamilies = SingletonTable.windowLayer->HandOverFamilies();
     DestroyEngine(gs);
 }
 

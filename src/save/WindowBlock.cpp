@@ -19,10 +19,13 @@
 #include "ui/WindowLayerState.h"
 #include "ui/WindowTable.h"
 #include "world/WorldGrid.h"
-#include "ui/windows/PaletteWindowsState.h"
 #include "ui/windows/FinanceWindow.h"
-#include "ui/windows/SidePanelWindows.h"
+#include "ui/windows/FinanceWindowQuestions.h"
 #include "ui/windows/PaletteWindows.h"
+#include "ui/windows/PaletteWindowsQuestions.h"
+#include "ui/windows/PaletteWindowsState.h"
+#include "ui/windows/SidePanelWindows.h"
+#include "ui/windows/SidePanelWindowsQuestions.h"
 #include "ui/windows/StationWindow.h"
 
 #include <algorithm>
@@ -415,12 +418,12 @@ int SaveWindowBlock(std::span<std::uint8_t> out) {
     s.followTrain = FollowTrain;
     s.followX = FollowCentreX;
     s.followY = FollowCentreY;
-    s.palettes = ThePaletteWindows().Store();
+    s.palettes = SavedPaletteState();
     s.interestRate = EconomyState.rate;
-    s.finance = TheFinanceWindow().Store();
-    s.inspectPick = TheSidePanels().Store();
+    s.finance = SavedFinanceState();
+    s.inspectPick = InspectPick();
     s.routeChoice = PointsRouteChoice;
-    s.station = TheStationWindow().Store();
+    s.station = SavedStationState();
     s.stationLines = StationLineCount;
     s.summary = StationSummary;
     s.cursor = TimetableCursor;
@@ -511,12 +514,12 @@ int LoadWindowBlock(std::span<const std::uint8_t> in) {
     FollowTrain = s.followTrain;
     FollowCentreX = s.followX;
     FollowCentreY = s.followY;
-    ThePaletteWindows().Restore(s.palettes);
+    RestoreSavedPaletteState(s.palettes);
     EconomyState.rate = s.interestRate;
-    TheFinanceWindow().Restore(s.finance);
-    TheSidePanels().Restore(s.inspectPick);
+    RestoreSavedFinanceState(s.finance);
+    InspectPick() = s.inspectPick;
     PointsRouteChoice = s.routeChoice;
-    TheStationWindow().Restore(s.station);
+    RestoreSavedStationState(s.station);
     StationLineCount = s.stationLines;
     StationSummary = s.summary;
     TimetableCursor = s.cursor;

@@ -1,5 +1,7 @@
 #include "ui/WindowClassTable.h"
 
+#include "ui/WindowClassTableFamilies.h"
+
 #include "ui/ControlLayout.h"
 #include "ui/ControlLayoutBuild.h"
 #include "ui/ControlTable.h"
@@ -7,28 +9,13 @@
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/WindowContents.h"
-#include "ui/windows/BannerWindows.h"
-#include "ui/windows/CaptureWindow.h"
-#include "ui/windows/CompanyWindow.h"
-#include "ui/windows/FinanceWindow.h"
-#include "ui/windows/GuideWindow.h"
-#include "ui/windows/LevelPopups.h"
-#include "ui/windows/GameMenuWindow.h"
-#include "ui/windows/MainBarWindow.h"
-#include "ui/windows/MessageWindows.h"
-#include "ui/windows/OptionsWindow.h"
-#include "ui/windows/PaletteWindows.h"
-#include "ui/windows/PlaylistWindow.h"
-#include "ui/windows/ScreenWindow.h"
-#include "ui/windows/SidePanelWindows.h"
-#include "ui/windows/StationWindow.h"
-#include "ui/windows/SystemMenuWindow.h"
-#include "ui/windows/TitleWindow.h"
-#include "ui/windows/TrainListWindow.h"
-#include "ui/windows/TrainWindows.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <span>
 
 void CWindowClass::BeforePaint(int, int, int) {}
@@ -74,46 +61,34 @@ WindowHitRules CDefaultWindow::HitRules() const {
 
 CDefaultWindow g_defaultWindow;
 
-// The layer's window families, one object each, held together: made at
-// once (in the order of the table's lines) the first time any family is
-// reached, and reset together with the layer.
-struct WindowFamilies {
-    CCompanyWindow company;
-    CFinanceWindow finance;
-    COptionsWindow options;
-    CCaptureWindow capture;
-    CPlaylistWindow playlist;
-    CStationWindow station;
-    CTrainWindows trainWindows;
-    CTrainListWindow trainList;
-    CSidePanelWindows sidePanels;
-    CPaletteWindows palettes;
-    CLevelPopups levelPopups;
-    CMainBarWindow mainBar;
-    CGameMenuWindow gameMenu;
-    CSystemMenuWindow systemMenu;
-    CTitleWindow title;
-    CScreenWindow screen;
-    CGuideWindow guide;
-    CBannerWindows banners;
-    CMessageWindows messages;
-};
+// The sets alive, linked from the newest to the oldest, and the one the
+// layer serves with: the newest of them. The program has one at a time (the
+// window layer's; a set handed from one layer to the next stays alive, and
+// in service, between them). Nothing here has a destructor to run at exit,
+// when sets held by static objects may still go.
+std::mutex g_familiesMutex;
+WindowFamilies* g_newestFamilies = nullptr;
+std::atomic<WindowFamilies*> g_servedFamilies{nullptr};
 
-WindowFamilies& Families() {
-    static WindowFamilies families;
-    return families;
+WindowFamilies& ServedFamilies() {
+    WindowFamilies* families = g_servedFamilies.load(std::memory_order_acquire);
+    if (!families) {
+        std::fputs("a window family was reached with no window layer\n", stderr);
+        std::abort();
+    }
+    return *families;
 }
 
-// The object of a family, reached through its accessor.
-template<auto Accessor>
-CWindowClass& FamilyObject() {
-    return Accessor();
+// A family's object in a set.
+template<auto Member>
+CWindowClass& FamilyObject(WindowFamilies& families) {
+    return families.*Member;
 }
 
 // A family: its object, the windows it serves, its control descriptor lists
 // and the scroll bars of its lists.
 struct FamilyEntry {
-    CWindowClass& (*object)();
+    CWindowClass& (*object)(WindowFamilies&);
     std::array<int, 6> ids{}; // 0 ends the list (the screen, window 0, is given as a run)
     ControlRange run{0, -1};  // and a run of windows, first to last (none when last < first)
     std::array<std::span<const ControlDescriptor>, 4> controls{}; // laid in this order
@@ -123,64 +98,64 @@ struct FamilyEntry {
 // One line a family. The control table is laid from the lines' lists in
 // this order, after the reserved windows.
 constexpr FamilyEntry kFamilies[] = {
-    {.object = &FamilyObject<TheCompanyWindow>, .ids = {WindowCompany}, .controls = {kCompanyWindowControls}},
-    {.object = &FamilyObject<TheFinanceWindow>,
+    {.object = &FamilyObject<&WindowFamilies::company>, .ids = {WindowCompany}, .controls = {kCompanyWindowControls}},
+    {.object = &FamilyObject<&WindowFamilies::finance>,
         .ids = {WindowFinance, WindowShareQuantityList, WindowLoanAmountList},
         .controls = {kFinanceWindowControls, kFinancePopUpControls},
         .listBars = kFinanceListBars},
-    {.object = &FamilyObject<TheOptionsWindow>,
+    {.object = &FamilyObject<&WindowFamilies::options>,
         .ids = {WindowOptions, WindowShortcutEditor},
         .controls = {kOptionsWindowControls, kShortcutEditorControls},
         .listBars = kOptionsListBars},
-    {.object = &FamilyObject<TheCaptureWindow>,
+    {.object = &FamilyObject<&WindowFamilies::capture>,
         .ids = {WindowStillCapture, WindowMovieCapture, WindowPrint},
         .controls = {kCaptureWindowControls}},
-    {.object = &FamilyObject<ThePlaylistWindow>,
+    {.object = &FamilyObject<&WindowFamilies::playlist>,
         .ids = {WindowPlaylist},
         .controls = {kPlaylistWindowControls},
         .listBars = kPlaylistListBars},
-    {.object = &FamilyObject<TheStationWindow>,
+    {.object = &FamilyObject<&WindowFamilies::station>,
         .ids = {WindowStationInfo, WindowPointsTool, WindowStationTool, WindowTimetableTemplate,
             WindowTimetableDropDown, WindowPointsDirectionList},
         .controls = {kStationInfoControls, kStationToolControls, kTimetablePopUpControls, kPointsPopUpControls},
         .listBars = kStationListBars},
-    {.object = &FamilyObject<TheTrainWindows>,
+    {.object = &FamilyObject<&WindowFamilies::trainWindows>,
         .run = {WindowFirstTrain, WindowLastTrain},
         .controls = {kTrainWindowControls}},
-    {.object = &FamilyObject<TheTrainListWindow>,
+    {.object = &FamilyObject<&WindowFamilies::trainList>,
         .ids = {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList},
         .controls = {kTrainListControls, kVehicleCatalogueControls, kTrainListPopUpControls},
         .listBars = kTrainListListBars},
-    {.object = &FamilyObject<TheSidePanels>,
+    {.object = &FamilyObject<&WindowFamilies::sidePanels>,
         .ids = {WindowPerformance, WindowInspectTool},
         .run = {WindowChartA, WindowViewDirection},
         .controls = {kSidePanelControls, kToolPanelControls}},
-    {.object = &FamilyObject<ThePaletteWindows>,
+    {.object = &FamilyObject<&WindowFamilies::palettes>,
         .ids = {WindowBuildPalette, WindowStructurePalette},
         .controls = {kBuildPaletteControls, kStructurePaletteControls},
         .listBars = kPaletteListBars},
-    {.object = &FamilyObject<TheLevelPopups>,
+    {.object = &FamilyObject<&WindowFamilies::levelPopups>,
         .ids = {WindowHeightLevelList, WindowCutAwayList},
         .controls = {kLevelPopUpControls}},
-    {.object = &FamilyObject<TheMainBarWindow>, .ids = {WindowMainBar}, .controls = {kMainBarControls}},
-    {.object = &FamilyObject<TheGameMenuWindow>,
+    {.object = &FamilyObject<&WindowFamilies::mainBar>, .ids = {WindowMainBar}, .controls = {kMainBarControls}},
+    {.object = &FamilyObject<&WindowFamilies::gameMenu>,
         .ids = {WindowGameMenu, WindowFileList},
         .controls = {kGameMenuControls, kFileListControls},
         .listBars = kGameMenuListBars},
-    {.object = &FamilyObject<TheSystemMenuWindow>,
+    {.object = &FamilyObject<&WindowFamilies::systemMenu>,
         .ids = {WindowSystemMenu, WindowLanguage},
         .controls = {kSystemMenuControls, kLanguageMenuControls}},
-    {.object = &FamilyObject<TheTitleWindow>,
+    {.object = &FamilyObject<&WindowFamilies::title>,
         .ids = {WindowTitle},
         .controls = {kTitleFrameControls, kTitleWindowControls}},
-    {.object = &FamilyObject<TheScreenWindow>,
+    {.object = &FamilyObject<&WindowFamilies::screen>,
         .run = {WindowScreen, WindowScreen},
         .controls = {kScreenWindowControls}},
-    {.object = &FamilyObject<TheGuideWindow>, .ids = {WindowGuide}, .controls = {kGuideWindowControls}},
-    {.object = &FamilyObject<TheBannerWindows>,
+    {.object = &FamilyObject<&WindowFamilies::guide>, .ids = {WindowGuide}, .controls = {kGuideWindowControls}},
+    {.object = &FamilyObject<&WindowFamilies::banners>,
         .ids = {WindowCashBanner, WindowLabelPanel, WindowFinalBanner},
         .controls = {kBannerFrameControls, kLabelPanelControls, kBannerPictureControls}},
-    {.object = &FamilyObject<TheMessageWindows>,
+    {.object = &FamilyObject<&WindowFamilies::messages>,
         .ids = {WindowMessageBox, WindowMessage, WindowNotice},
         .controls = {kMessageBoxControls, kMessageWindowControls, kNoticeWindowControls}},
 };
@@ -223,49 +198,65 @@ constexpr std::array<ListScrollBar, kListCount> kListBars = GatherListBars();
 constexpr auto kControlLists = ControlLists();
 constexpr UiControlArray kInitialControls = LayControlTable(kControlLists);
 
-using ObjectArray = std::array<CWindowClass*, kWindowCount>;
-
-ObjectArray BuildObjects() {
-    ObjectArray objects{};
-    objects.fill(&g_defaultWindow);
-    for (const FamilyEntry& f : kFamilies)
-        for (const int id : f.ids)
-            if (id != 0) objects[std::size_t(id)] = &f.object();
-    for (const FamilyEntry& f : kFamilies)
-        for (int id = f.run.first; id <= f.run.last; ++id) objects[std::size_t(id)] = &f.object();
-    return objects;
-}
-
-ObjectArray& Objects() {
-    static ObjectArray objects = BuildObjects();
-    return objects;
-}
-
 } // namespace
 } // namespace kv_window_class_table
 
-CCompanyWindow& TheCompanyWindow() { return kv_window_class_table::Families().company; }
-CFinanceWindow& TheFinanceWindow() { return kv_window_class_table::Families().finance; }
-COptionsWindow& TheOptionsWindow() { return kv_window_class_table::Families().options; }
-CCaptureWindow& TheCaptureWindow() { return kv_window_class_table::Families().capture; }
-CPlaylistWindow& ThePlaylistWindow() { return kv_window_class_table::Families().playlist; }
-CStationWindow& TheStationWindow() { return kv_window_class_table::Families().station; }
-CTrainWindows& TheTrainWindows() { return kv_window_class_table::Families().trainWindows; }
-CTrainListWindow& TheTrainListWindow() { return kv_window_class_table::Families().trainList; }
-CSidePanelWindows& TheSidePanels() { return kv_window_class_table::Families().sidePanels; }
-CPaletteWindows& ThePaletteWindows() { return kv_window_class_table::Families().palettes; }
-CLevelPopups& TheLevelPopups() { return kv_window_class_table::Families().levelPopups; }
-CMainBarWindow& TheMainBarWindow() { return kv_window_class_table::Families().mainBar; }
-CGameMenuWindow& TheGameMenuWindow() { return kv_window_class_table::Families().gameMenu; }
-CSystemMenuWindow& TheSystemMenuWindow() { return kv_window_class_table::Families().systemMenu; }
-CTitleWindow& TheTitleWindow() { return kv_window_class_table::Families().title; }
-CScreenWindow& TheScreenWindow() { return kv_window_class_table::Families().screen; }
-CGuideWindow& TheGuideWindow() { return kv_window_class_table::Families().guide; }
-CBannerWindows& TheBannerWindows() { return kv_window_class_table::Families().banners; }
-CMessageWindows& TheMessageWindows() { return kv_window_class_table::Families().messages; }
+WindowFamilies::WindowFamilies() {
+    using kv_window_class_table::FamilyEntry;
+    objects.fill(&kv_window_class_table::g_defaultWindow);
+    for (const FamilyEntry& f : kv_window_class_table::kFamilies)
+        for (const int id : f.ids)
+            if (id != 0) objects[std::size_t(id)] = &f.object(*this);
+    for (const FamilyEntry& f : kv_window_class_table::kFamilies)
+        for (int id = f.run.first; id <= f.run.last; ++id) objects[std::size_t(id)] = &f.object(*this);
+    const std::lock_guard lock(kv_window_class_table::g_familiesMutex);
+    older_ = kv_window_class_table::g_newestFamilies;
+    if (older_) older_->newer_ = this;
+    kv_window_class_table::g_newestFamilies = this;
+    kv_window_class_table::g_servedFamilies.store(this, std::memory_order_release);
+}
+
+WindowFamilies::~WindowFamilies() {
+    const std::lock_guard lock(kv_window_class_table::g_familiesMutex);
+    if (older_) older_->newer_ = newer_;
+    if (newer_)
+        newer_->older_ = older_;
+    else
+        kv_window_class_table::g_newestFamilies = older_;
+    kv_window_class_table::g_servedFamilies.store(kv_window_class_table::g_newestFamilies, std::memory_order_release);
+}
+
+void WindowFamiliesDeleter::operator()(WindowFamilies* families) const { delete families; }
+
+WindowFamiliesHandle MakeWindowFamilies() { return WindowFamiliesHandle(new WindowFamilies()); }
+
+WindowFamilies* ServedWindowFamilies() {
+    return kv_window_class_table::g_servedFamilies.load(std::memory_order_acquire);
+}
+
+CCompanyWindow& TheCompanyWindow() { return kv_window_class_table::ServedFamilies().company; }
+CFinanceWindow& TheFinanceWindow() { return kv_window_class_table::ServedFamilies().finance; }
+COptionsWindow& TheOptionsWindow() { return kv_window_class_table::ServedFamilies().options; }
+CCaptureWindow& TheCaptureWindow() { return kv_window_class_table::ServedFamilies().capture; }
+CPlaylistWindow& ThePlaylistWindow() { return kv_window_class_table::ServedFamilies().playlist; }
+CStationWindow& TheStationWindow() { return kv_window_class_table::ServedFamilies().station; }
+CTrainWindows& TheTrainWindows() { return kv_window_class_table::ServedFamilies().trainWindows; }
+CTrainListWindow& TheTrainListWindow() { return kv_window_class_table::ServedFamilies().trainList; }
+CSidePanelWindows& TheSidePanels() { return kv_window_class_table::ServedFamilies().sidePanels; }
+CPaletteWindows& ThePaletteWindows() { return kv_window_class_table::ServedFamilies().palettes; }
+CLevelPopups& TheLevelPopups() { return kv_window_class_table::ServedFamilies().levelPopups; }
+CMainBarWindow& TheMainBarWindow() { return kv_window_class_table::ServedFamilies().mainBar; }
+CGameMenuWindow& TheGameMenuWindow() { return kv_window_class_table::ServedFamilies().gameMenu; }
+CSystemMenuWindow& TheSystemMenuWindow() { return kv_window_class_table::ServedFamilies().systemMenu; }
+CTitleWindow& TheTitleWindow() { return kv_window_class_table::ServedFamilies().title; }
+CScreenWindow& TheScreenWindow() { return kv_window_class_table::ServedFamilies().screen; }
+CGuideWindow& TheGuideWindow() { return kv_window_class_table::ServedFamilies().guide; }
+CBannerWindows& TheBannerWindows() { return kv_window_class_table::ServedFamilies().banners; }
+CMessageWindows& TheMessageWindows() { return kv_window_class_table::ServedFamilies().messages; }
 
 CWindowClass& WindowObject(int id) {
-    return IsWindowId(id) ? *kv_window_class_table::Objects()[std::size_t(id)] : kv_window_class_table::g_defaultWindow;
+    return IsWindowId(id) ? *kv_window_class_table::ServedFamilies().objects[std::size_t(id)]
+                          : kv_window_class_table::g_defaultWindow;
 }
 
 WindowHitRules ControlHitRules(int control) {
@@ -276,7 +267,9 @@ WindowHitRules ControlHitRules(int control) {
 const ListScrollBar& ListScrollBarOf(ListId list) { return kv_window_class_table::kListBars[std::size_t(list)]; }
 
 void ResetWindowClassStates() {
-    for (const kv_window_class_table::FamilyEntry& f : kv_window_class_table::kFamilies) f.object().ResetState();
+    WindowFamilies& families = kv_window_class_table::ServedFamilies();
+    for (const kv_window_class_table::FamilyEntry& f : kv_window_class_table::kFamilies)
+        f.object(families).ResetState();
 }
 
 // Constant-initialised: the table holds its values before any code runs.
@@ -288,7 +281,9 @@ UiControlArray BuildInitialControlTable() { return LayControlTable(kv_window_cla
 
 int WindowFamilyCount() { return int(std::size(kv_window_class_table::kFamilies)); }
 
-CWindowClass& WindowFamilyObject(int family) { return kv_window_class_table::kFamilies[std::size_t(family)].object(); }
+CWindowClass& WindowFamilyObject(int family) {
+    return kv_window_class_table::kFamilies[std::size_t(family)].object(kv_window_class_table::ServedFamilies());
+}
 
 std::vector<int> WindowFamilyControlOwners(int family) {
     std::vector<int> owners;

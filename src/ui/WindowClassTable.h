@@ -1,23 +1,39 @@
 #pragma once
 // The layer's window objects: the families' objects, held together in one
-// set made the first time any is reached, and a fixed array of 149
-// pointers indexed by window id, each to the object of the window's
-// family. The reserved windows, which no family serves, go through the
-// default object, which draws nothing and answers nothing. The table also
-// lays the control table from the families' descriptor lists and gathers
-// their lists' scroll bars.
+// set that the window layer holds (ui/WindowLayer.h), and in the set a
+// fixed array of 149 pointers indexed by window id, each to the object of
+// the window's family. The reserved windows, which no family serves, go
+// through the default object, which draws nothing and answers nothing. The
+// table also lays the control table from the families' descriptor lists and
+// gathers their lists' scroll bars.
+//
+// The layer serves with the last set made of those alive: the window
+// layer's own, or the one it was handed. A set handed from one layer to the
+// next (across a device reset) stays in service between them; reaching a
+// family with no set alive ends the program.
 //
 // Main thread only.
 #include "ui/windows/WindowClass.h"
 
 #include <vector>
+#include <memory>
+
+struct WindowFamilies;
+struct WindowFamiliesDeleter {
+    void operator()(WindowFamilies* families) const;
+};
+// One set of the families' objects, in their initial state.
+using WindowFamiliesHandle = std::unique_ptr<WindowFamilies, WindowFamiliesDeleter>;
+[[nodiscard]] WindowFamiliesHandle MakeWindowFamilies();
+// The set in service; null while no set is alive.
+[[nodiscard]] WindowFamilies* ServedWindowFamilies();
 
 // The object of window id; the default object for an id outside 0 to 148.
 [[nodiscard]] CWindowClass& WindowObject(int id);
 // The hit rules of the family that owns control id (through the control's
 // owner window).
 [[nodiscard]] WindowHitRules ControlHitRules(int control);
-// Every family's ResetState, each once.
+// Every family's ResetState in the set in service, each once.
 void ResetWindowClassStates();
 // The table's family lines read from outside: how many there are, the
 // object of line family (0 to the count − 1), and the owner windows of the

@@ -59,6 +59,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -107,11 +108,18 @@ void LoadWindowLayerFile(const char* gamePath, int (*load)(const std::string&)) 
 
 } // namespace
 
-CWindowLayer::CWindowLayer() { TraceLifecycle("+CWindowLayer"); }
+CWindowLayer::CWindowLayer() : CWindowLayer(WindowFamiliesHandle()) {}
+
+CWindowLayer::CWindowLayer(WindowFamiliesHandle families)
+    : families_(families ? std::move(families) : MakeWindowFamilies()) {
+    TraceLifecycle("+CWindowLayer");
+}
 
 CWindowLayer::~CWindowLayer() { TraceLifecycle("-CWindowLayer"); }
 
 void CWindowLayer::ReleaseAllUiTextures() { ::ReleaseAllUiTextures(); }
+
+WindowFamiliesHandle CWindowLayer::HandOverFamilies() { return std::move(families_); }
 
 int InitWindowLayer(CWindowLayer*) {
     ResetUiCaches();

@@ -3,25 +3,34 @@
 //
 // The layer is procedural code over static tables (ui/WindowTable.h,
 // ui/ControlTable.h); CWindowLayer is its world object, passed as the
-// receiver of the layer's operations, and keeps the few values the cloud
-// layer reads. InitWindowLayer starts the layer once per world creation on
+// receiver of the layer's operations. It holds the window families' set
+// (ui/WindowClassTable.h), made with it or handed to it where it is made,
+// and keeps the few values the cloud layer reads. InitWindowLayer starts the layer once per world creation on
 // the loading thread; UpdateWindowLayer runs one frame of it in the title
 // and game states: client layout, the main-bar key, the title menu, the
 // notices, messages and banners, the window groups, the timers, every
 // window in z-order with its fades, the command of the frame and the
 // follow camera.
+#include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
 
 #include <cstdint>
 
 class CWindowLayer {
 public:
+    // With a set of families of its own, in their initial state.
     CWindowLayer();
+    // With the set it is handed (a new set when it is handed none).
+    explicit CWindowLayer(WindowFamiliesHandle families);
     virtual ~CWindowLayer();
     CWindowLayer(const CWindowLayer&) = delete;
     CWindowLayer& operator=(const CWindowLayer&) = delete;
 
     void ReleaseAllUiTextures();
+
+    // Gives up the families' set, to be handed to the layer made next; the
+    // set stays in service until then. The layer keeps no set afterwards.
+    [[nodiscard]] WindowFamiliesHandle HandOverFamilies();
 
     // Kept by the window layer and its contents; read by the cloud layer.
     // The view position the cloud banks are placed from: the view centre
@@ -32,6 +41,9 @@ public:
     int32_t openingFlag = 0;
     // Cloud banks wanted, one bit each (15 = all four); cleared when placed.
     uint32_t cloudBankRequest = 0;
+
+private:
+    WindowFamiliesHandle families_;
 };
 
 // Starts the window layer: the painter's caches, the windows' animation

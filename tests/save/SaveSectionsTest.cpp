@@ -15,6 +15,7 @@
 
 #include "TestSupport.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/FamiliesFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ protected:
         WindowZOrder[83] = 88;
         WindowTable[88].open = 1;
         WindowTable[88].x = 0x5A5A;
-        TheStationWindow().nameEdit[0] = u'駅';
+        kvtest::Families().station.nameEdit[0] = u'駅';
         NoticeMarks[7 * 40 + 39] = 4;
         EconomyState.rate = 640;
         WeatherState.history[5] = kWeatherSnow;
@@ -180,7 +181,7 @@ TEST_F(SaveSectionsTest, LoadingTheSavedSectionsRestoresTheGame) {
     EXPECT_EQ(GameCalendar.year, 2011);
     EXPECT_EQ(WindowZOrder[83], 88);
     EXPECT_EQ(WindowTable[88].x, 0x5A5A);
-    EXPECT_EQ(TheStationWindow().nameEdit[0], u'駅');
+    EXPECT_EQ(kvtest::Families().station.nameEdit[0], u'駅');
     EXPECT_EQ(NoticeMarks[7 * 40 + 39], 4);
     EXPECT_EQ(EconomyState.rate, 640);
     EXPECT_EQ(WeatherState.history[5], kWeatherSnow);

@@ -20,6 +20,7 @@
 #include "ui/windows/PaletteWindows.h"
 
 #include "TestSupport.h"
+#include "ui/FamiliesFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,11 @@ void ResetWindowState() {
     FindAllWindowControlRanges();
     ResetWindowLayerState();
     ResetTimetableEditorState();
-    TheStationWindow().ResetState();
+    kvtest::Families().station.ResetState();
     ClearNoticeMarks();
     ListSelectionArrays = ListSelectionRecord{};
     ResetPaletteState();
-    TheFinanceWindow().choices = FinanceWindowChoices{};
+    kvtest::Families().finance.choices = FinanceWindowChoices{};
     EconomyState.rate = 0;
     SaveFormatVersion = kCurrentSaveFormatVersion;
     SaveTextWideFlag = 1;
@@ -133,33 +134,33 @@ protected:
         FollowCentreX = 4'321;
         FollowCentreY = 8'765;
         // The tools' actions are switches: 0 and 1 tell the fields apart.
-        ThePaletteWindows().trackAction = 1;
-        ThePaletteWindows().stationAction = 0;
-        ThePaletteWindows().structureMode = 1;
-        ThePaletteWindows().structureList.list = 4;
-        ThePaletteWindows().structureList.selectedEntry[5] = 15;
-        ThePaletteWindows().edgeLinkPage.kind = 1;
+        kvtest::Families().palettes.trackAction = 1;
+        kvtest::Families().palettes.stationAction = 0;
+        kvtest::Families().palettes.structureMode = 1;
+        kvtest::Families().palettes.structureList.list = 4;
+        kvtest::Families().palettes.structureList.selectedEntry[5] = 15;
+        kvtest::Families().palettes.edgeLinkPage.kind = 1;
         WindowBlockCarry.structurePaletteMore[0] = 16;
         // The finance window's switches at 1 tell them from their neighbours.
-        TheFinanceWindow().choices.tradeMode = 1;
-        TheFinanceWindow().choices.selectedStock = 17;
-        TheFinanceWindow().choices.buyQuantity = 50'000'000'000;
-        TheFinanceWindow().choices.sellQuantity = -3;
-        TheFinanceWindow().choices.bondTerm = 1;
+        kvtest::Families().finance.choices.tradeMode = 1;
+        kvtest::Families().finance.choices.selectedStock = 17;
+        kvtest::Families().finance.choices.buyQuantity = 50'000'000'000;
+        kvtest::Families().finance.choices.sellQuantity = -3;
+        kvtest::Families().finance.choices.bondTerm = 1;
         EconomyState.rate = 19;
-        TheFinanceWindow().choices.bondAmount = 7'000'000'000;
-        TheFinanceWindow().choices.propertyTab = 9;
-        TheFinanceWindow().selectedPropertyMarker = 21;
+        kvtest::Families().finance.choices.bondAmount = 7'000'000'000;
+        kvtest::Families().finance.choices.propertyTab = 9;
+        kvtest::Families().finance.selectedPropertyMarker = 21;
         InspectPick().x = 22;
         InspectPick().values[7] = 23;
-        TheStationWindow().pointsSelection.x = 24;
-        TheStationWindow().pointsSelection.values[3] = 25;
+        kvtest::Families().station.pointsSelection.x = 24;
+        kvtest::Families().station.pointsSelection.values[3] = 25;
         PointsRouteChoice[0] = 26;
         PointsRouteChoice[59] = 27 << 24;
-        TheStationWindow().popups.routePlaced = 28;
-        TheStationWindow().savedTimetableOption = 2;
-        TheStationWindow().stationSelection.x = 29;
-        TheStationWindow().stationSelection.values[2] = 30;
+        kvtest::Families().station.popups.routePlaced = 28;
+        kvtest::Families().station.savedTimetableOption = 2;
+        kvtest::Families().station.stationSelection.x = 29;
+        kvtest::Families().station.stationSelection.values[2] = 30;
         StationLineCount = 31;
         // The seven tables of the station summary, and a stop mode in range.
         StationSummary[0].departureMode = 6;
@@ -170,9 +171,9 @@ protected:
         StationSummary[0].days = 37;
         StationSummary[0].months = 38;
         StationSummary[299].months = 39;
-        TheStationWindow().nameEdit[0] = u'駅';
+        kvtest::Families().station.nameEdit[0] = u'駅';
         TimetableCursor.train = 40;
-        TheStationWindow().popups.valueOpener = 41;
+        kvtest::Families().station.popups.valueOpener = 41;
         NoticeMarks[0] = 42;
         NoticeMarks[319] = 43;
     }
@@ -270,25 +271,25 @@ TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
     EXPECT_EQ(ModalFront, 1) << "derived from the front dialog's flags";
     EXPECT_EQ(SelectedTrain, 7);
     EXPECT_EQ(FollowCentreY, 8'765);
-    EXPECT_EQ(ThePaletteWindows().structureMode, 1);
-    EXPECT_EQ(ThePaletteWindows().structureList.list, 4);
-    EXPECT_EQ(ThePaletteWindows().structureList.selectedEntry[5], 15);
-    EXPECT_EQ(ThePaletteWindows().edgeLinkPage.kind, 1);
+    EXPECT_EQ(kvtest::Families().palettes.structureMode, 1);
+    EXPECT_EQ(kvtest::Families().palettes.structureList.list, 4);
+    EXPECT_EQ(kvtest::Families().palettes.structureList.selectedEntry[5], 15);
+    EXPECT_EQ(kvtest::Families().palettes.edgeLinkPage.kind, 1);
     EXPECT_EQ(EconomyState.rate, 19);
     EXPECT_EQ(InspectPick().values[7], 23);
-    EXPECT_EQ(TheStationWindow().stationSelection.x, 29);
-    EXPECT_EQ(TheStationWindow().savedTimetableOption, 2);
-    EXPECT_EQ(TheStationWindow().nameEdit[0], u'駅');
+    EXPECT_EQ(kvtest::Families().station.stationSelection.x, 29);
+    EXPECT_EQ(kvtest::Families().station.savedTimetableOption, 2);
+    EXPECT_EQ(kvtest::Families().station.nameEdit[0], u'駅');
     EXPECT_EQ(NoticeMarks[319], 43);
-    EXPECT_EQ(TheFinanceWindow().choices.tradeMode, 1);
-    EXPECT_EQ(TheFinanceWindow().choices.selectedStock, 17);
-    EXPECT_EQ(TheFinanceWindow().choices.sellQuantity, -3);
-    EXPECT_EQ(TheFinanceWindow().choices.bondTerm, 1);
-    EXPECT_EQ(TheFinanceWindow().choices.bondAmount, 7'000'000'000);
-    EXPECT_EQ(TheFinanceWindow().choices.propertyTab, 9);
-    EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, 21);
+    EXPECT_EQ(kvtest::Families().finance.choices.tradeMode, 1);
+    EXPECT_EQ(kvtest::Families().finance.choices.selectedStock, 17);
+    EXPECT_EQ(kvtest::Families().finance.choices.sellQuantity, -3);
+    EXPECT_EQ(kvtest::Families().finance.choices.bondTerm, 1);
+    EXPECT_EQ(kvtest::Families().finance.choices.bondAmount, 7'000'000'000);
+    EXPECT_EQ(kvtest::Families().finance.choices.propertyTab, 9);
+    EXPECT_EQ(kvtest::Families().finance.selectedPropertyMarker, 21);
     EXPECT_EQ(PointsRouteChoice[59], 27 << 24);
-    EXPECT_EQ(TheStationWindow().popups.routePlaced, 28);
+    EXPECT_EQ(kvtest::Families().station.popups.routePlaced, 28);
     EXPECT_EQ(StationSummary[0].interval, 34);
     EXPECT_EQ(StationSummary[299].months, 39);
     EXPECT_EQ(TimetableCursor.train, 40);
@@ -312,8 +313,8 @@ TEST_F(WindowBlockTest, TheStationNameEndsWithinItsField) {
         block[kName + i + 1] = 0;
     }
     ASSERT_EQ(LoadWindowBlock(block), 1);
-    EXPECT_EQ(os::Utf16FieldText(TheStationWindow().nameEdit).size(), 127u);
-    EXPECT_EQ(TheStationWindow().nameEdit[127], 0);
+    EXPECT_EQ(os::Utf16FieldText(kvtest::Families().station.nameEdit).size(), 127u);
+    EXPECT_EQ(kvtest::Families().station.nameEdit[127], 0);
 }
 
 // ------------------------------------------------------------ the older layout
@@ -432,8 +433,8 @@ TEST_F(WindowBlockTest, AnAnsiBlockHoldsItsLaterFields128BytesEarlier) {
     SaveTextWideFlag = 0;
     EXPECT_EQ(LoadWindowBlock(wide), 0) << "a UTF-16 block in an ANSI file";
     ASSERT_EQ(LoadWindowBlock(ansi), 1);
-    EXPECT_EQ(std::u16string(os::Utf16FieldText(TheStationWindow().nameEdit)), u"東京駅");
-    EXPECT_EQ(TheStationWindow().popups.valueOpener, 41);
+    EXPECT_EQ(std::u16string(os::Utf16FieldText(kvtest::Families().station.nameEdit)), u"東京駅");
+    EXPECT_EQ(kvtest::Families().station.popups.valueOpener, 41);
     EXPECT_EQ(NoticeMarks[0], 42);
     EXPECT_EQ(NoticeMarks[319], 43);
     // Written back in the UTF-16 layout.
@@ -444,11 +445,11 @@ TEST_F(WindowBlockTest, AnAnsiBlockHoldsItsLaterFields128BytesEarlier) {
 }
 
 TEST_F(WindowBlockTest, AnAnsiNameThatConvertsToNothingIsEmpty) {
-    TheStationWindow().nameEdit[0] = u'X';
+    kvtest::Families().station.nameEdit[0] = u'X';
     const Bytes ansi = ToAnsi(Write(), {});
     SaveTextWideFlag = 0;
     ASSERT_EQ(LoadWindowBlock(ansi), 1);
-    EXPECT_EQ(TheStationWindow().nameEdit[0], 0);
+    EXPECT_EQ(kvtest::Families().station.nameEdit[0], 0);
 }
 
 // ------------------------------------------------------------ refusals

@@ -14,6 +14,7 @@
 #include "transport/TrainFleet.h"
 #include "ui/windows/StationWindow.h"
 #include "ui/TimetableEditor.h"
+#include "ui/FamiliesFixture.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -44,10 +45,10 @@ protected:
         SingletonTable.trainFleet = fleet.get();
         SingletonTable.worldGrid = nullptr;
         ResetEditor();
-        TheStationWindow().stationSelection = StationSelectionRecord{};
-        TheStationWindow().stationSelection.x = kX;
-        TheStationWindow().stationSelection.y = kY;
-        TheStationWindow().stationSelection.level = kLevel;
+        kvtest::Families().station.stationSelection = StationSelectionRecord{};
+        kvtest::Families().station.stationSelection.x = kX;
+        kvtest::Families().station.stationSelection.y = kY;
+        kvtest::Families().station.stationSelection.level = kLevel;
     }
     void TearDown() override {
         SingletonTable.stationList = nullptr;
@@ -59,7 +60,7 @@ protected:
     }
     static void ResetEditor() {
         ResetTimetableEditorState();
-        TheStationWindow().ResetState();
+        kvtest::Families().station.ResetState();
         StationLineCount = 1;
         SelectedLine = 0;
         TimetableOptions = 1;

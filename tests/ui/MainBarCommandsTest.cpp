@@ -19,6 +19,7 @@
 #include "ui/windows/MessageWindows.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/BannerWindows.h"
+#include "ui/FamiliesFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -290,11 +291,11 @@ TEST_F(MainBarCommandsTest, TheMenuButtonsToggleTheirDialogs) {
 
 TEST_F(MainBarCommandsTest, TheBannersAndNoticeWindowsClose) {
     for (int id : {1746, -1746, 1747, -1748}) {
-        TheBannerWindows().skipRequest = 0;
+        kvtest::Families().banners.skipRequest = 0;
         Command(id);
-        EXPECT_EQ(TheBannerWindows().skipRequest, 1) << id;
+        EXPECT_EQ(kvtest::Families().banners.skipRequest, 1) << id;
     }
-    TheBannerWindows().skipRequest = 0;
+    kvtest::Families().banners.skipRequest = 0;
     WindowTable[WindowMessage].open = 1;
     Command(-1734);
     EXPECT_EQ(WindowTable[WindowMessage].open, 0);

@@ -6,6 +6,7 @@
 #include "core/SoundWaves.h"
 #include "ui/windows/PaletteWindows.h"
 #include "world/WorldGrid.h"
+#include "ui/FamiliesFixture.h"
 
 #include <random>
 
@@ -30,10 +31,10 @@ TEST_P(MapInputModes, TheDialogInFrontChoosesTheTool) {
     const MapModeCase& c = GetParam();
     Front(c.front, c.page);
     TrackPaletteGroup.selectedEntry[0] = c.trackEntry;
-    ThePaletteWindows().trackAction = c.trackAction;
+    kvtest::Families().palettes.trackAction = c.trackAction;
     StationPaletteList.list = c.stationList;
-    ThePaletteWindows().stationAction = c.stationAction;
-    ThePaletteWindows().structureMode = c.structureAction;
+    kvtest::Families().palettes.stationAction = c.stationAction;
+    kvtest::Families().palettes.structureMode = c.structureAction;
     SelectedTrain = 7;
     world_.usedTrain = c.usedTrain;
     world_.trainOnMap = c.trainOnMap;
@@ -189,7 +190,7 @@ TEST_F(MapInputTestBase, APlacedBuildingIsBookedOnce) {
 
 TEST_F(MapInputTestBase, ADemolitionIsBookedOnce) {
     Front(WindowStructurePalette, 0);
-    ThePaletteWindows().structureMode = 1;
+    kvtest::Families().palettes.structureMode = 1;
     world_.SetCell(20, 30, 2, CategoryHotels, 1);
     Settle();
     Click();
@@ -202,7 +203,7 @@ TEST_F(MapInputTestBase, ADemolitionIsBookedOnce) {
 
 TEST_F(MapInputTestBase, ATrackRemovalIsBookedOnceUnderItsPreviewCategory) {
     Front(WindowBuildPalette, 0);
-    ThePaletteWindows().trackAction = 1;
+    kvtest::Families().palettes.trackAction = 1;
     world_.SetCell(20, 30, 2, CategoryTrack, 2);
     Settle();
     Click();
@@ -333,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputRefusals,
         MapRefusalCase{"StationNotRemovable",
             [](kvtest::RecordingMapWorld& w) {
                 ArrangeStation(w);
-                ThePaletteWindows().stationAction = 1;
+                kvtest::Families().palettes.stationAction = 1;
                 w.SetCell(20, 30, 2, CategoryStation, 1);
                 w.stationRemovable = 0;
             },
@@ -341,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputRefusals,
         MapRefusalCase{"TrackNotRemovable",
             [](kvtest::RecordingMapWorld& w) {
                 FrontDialog = WindowBuildPalette;
-                ThePaletteWindows().trackAction = 1;
+                kvtest::Families().palettes.trackAction = 1;
                 w.SetCell(20, 30, 2, CategoryTrack, 2);
                 w.trackBlocked = 1;
             },
@@ -383,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputBookings,
         MapBookingCase{"StationRemoved",
             [](kvtest::RecordingMapWorld& w) {
                 ArrangeStation(w);
-                ThePaletteWindows().stationAction = 1;
+                kvtest::Families().palettes.stationAction = 1;
                 w.SetCell(20, 30, 2, CategoryStation, 1);
             },
             {"ChargeTwentyPercentOfCost", "PostExpense"}, WaveRemove},
@@ -391,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputBookings,
             [](kvtest::RecordingMapWorld& w) {
                 ArrangeStation(w);
                 StationPaletteList.list = 1;
-                ThePaletteWindows().stationAction = 1;
+                kvtest::Families().palettes.stationAction = 1;
                 w.SetCell(20, 30, 2, CategoryStationConcourse, 3);
             },
             {"ChargeTwentyPercent", "PostExpense"}, WaveRemove},
@@ -478,7 +479,7 @@ class MapInputCrossings : public MapInputTestBase, public ::testing::WithParamIn
 TEST_P(MapInputCrossings, ADemolishedCrossingLeavesPlainTrackByItsDirection) {
     const MapCrossingCase& c = GetParam();
     FrontDialog = WindowStructurePalette;
-    ThePaletteWindows().structureMode = 1;
+    kvtest::Families().palettes.structureMode = 1;
     world_.SetCell(20, 30, 2, CategoryTrack, c.subtype, c.direction);
     Settle();
     Click();

@@ -22,6 +22,7 @@
 #include "ui/windows/SystemMenuWindow.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "ui/windows/TitleWindow.h"
+#include "ui/FamiliesFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ protected:
         WindowCommandsFixture::SetUp();
         SetExternalOpenRecordOnly(true);
         ClearExternalOpenRequest();
-        TheGameMenuWindow().selection = TheSystemMenuWindow().selection = 0;
+        kvtest::Families().gameMenu.selection = kvtest::Families().systemMenu.selection = 0;
         SessionTransitionRequest = SessionTransitionNewGame = 0;
     }
     void TearDown() override {
@@ -58,7 +59,7 @@ TEST_F(MenuCommandsTest, TheFileListOpensAtItsMenuRowOnlyWhileNeverPlaced) {
     Place(GameMenuNewGame, 100, 60, 300, 80);
     WindowTable[WindowFileList].x = 0;
     Command(GameMenuNewGame);
-    EXPECT_EQ(TheGameMenuWindow().selection, GameMenuNewGame - 727);
+    EXPECT_EQ(kvtest::Families().gameMenu.selection, GameMenuNewGame - 727);
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(WindowTable[WindowFileList].x, 111);
     EXPECT_EQ(WindowTable[WindowFileList].y, 79);
@@ -74,7 +75,7 @@ TEST_F(MenuCommandsTest, AnOpenThatCannotBeDoneLeavesTheMenuWithoutHighlight) {
     Open(WindowGameMenu);
     Command(GameMenuOpen);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
-    EXPECT_EQ(TheGameMenuWindow().selection, 0);
+    EXPECT_EQ(kvtest::Families().gameMenu.selection, 0);
     EXPECT_EQ(SessionTransitionRequest, 0);
 }
 
@@ -116,13 +117,13 @@ TEST_F(MenuCommandsTest, TheSystemMenuRecordsItsPagesAndRows) {
         ClearExternalOpenRequest();
         Command(c.row);
         EXPECT_EQ(LastExternalOpenRequest(), c.request);
-        EXPECT_EQ(TheSystemMenuWindow().selection, c.row - SystemMenuLanguage);
+        EXPECT_EQ(kvtest::Families().systemMenu.selection, c.row - SystemMenuLanguage);
     }
     // Not installed here: nothing is asked for.
     ClearExternalOpenRequest();
     Command(SystemMenuManual);
     EXPECT_EQ(LastExternalOpenRequest(), "");
-    EXPECT_EQ(TheSystemMenuWindow().selection, 1);
+    EXPECT_EQ(kvtest::Families().systemMenu.selection, 1);
 
     Command(SystemMenuAbout);
     EXPECT_EQ(WindowTable[WindowFinalBanner].open, 1);
@@ -165,9 +166,9 @@ TEST_F(MenuCommandsTest, TheFileListsCardsCountFromItsScroll) {
     Open(WindowFileList);
     UiControlTable[FileListThumb].scrollPos = 300; // the third entry's card at the top
     Command(FileListFirstCard + 1);
-    EXPECT_EQ(TheTitleWindow().chosenNewGameEntry, 3);
+    EXPECT_EQ(kvtest::Families().title.chosenNewGameEntry, 3);
     // No such entry: nothing starts.
-    TheTitleWindow().chosenNewGameEntry = 99;
+    kvtest::Families().title.chosenNewGameEntry = 99;
     Command(FileListStart);
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(SessionTransitionRequest, 0);
@@ -188,7 +189,7 @@ TEST_F(MenuCommandsTest, TheGameMenuStaysBeneathTheNewGameListUntilAGameStarts) 
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
     // The list rescans as it opens; its first card starts that game.
-    TheTitleWindow().chosenNewGameEntry = 0;
+    kvtest::Families().title.chosenNewGameEntry = 0;
     Command(FileListStart);
     EXPECT_EQ(WindowTable[WindowFileList].open, 0);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 0);

@@ -14,6 +14,7 @@
 #include "ui/windows/TitleWindow.h"
 #include "ui/contents/UiTextures.h"
 #include "ui/windows/GameMenuWindowQuestions.h"
+#include "ui/FamiliesFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override {
         SetClockTimer(nullptr);
-        TheTitleWindow().sequence = TitleSequenceRecord{};
+        kvtest::Families().title.sequence = TitleSequenceRecord{};
         SessionTransitionNewGame = 0;
         SessionTransitionActive = 0;
         ShippedNewGameFixture::TearDown();
@@ -38,7 +39,7 @@ protected:
     void PickFirstNewGame() {
         UpdateFileListRowCount();
         ASSERT_GE(GetNewGameList().GetEntryCount(), 1);
-        TheTitleWindow().chosenNewGameEntry = 0;
+        kvtest::Families().title.chosenNewGameEntry = 0;
         SessionTransitionNewGame = 1;
         SessionTransitionActive = 1;
         OpenWindow(SingletonTable.windowLayer, WindowTitle, 1);
@@ -52,7 +53,9 @@ protected:
     // not get there.
     bool RunOpeningTo(int64_t ms) {
         for (int frame = 0; frame < 2'000; ++frame) {
-            if (TheTitleWindow().sequence.state == TitleOpening && TheTitleWindow().sequence.timerMs >= ms) return true;
+            if (kvtest::Families().title.sequence.state == TitleOpening &&
+                kvtest::Families().title.sequence.timerMs >= ms)
+                return true;
             if (!Frame()) return false;
         }
         return false;

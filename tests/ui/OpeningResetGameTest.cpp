@@ -12,6 +12,7 @@
 #include "ui/ControlLayout.h"
 #include "ui/OpeningFixture.h"
 #include "ui/windows/TitleWindow.h"
+#include "ui/FamiliesFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST_F(OpeningResetGameTest, AResetDuringTheOpeningReturnsToTheTitleAndTheNextPi
     ASSERT_TRUE(RunUntilState(gs, kStateTitle, 200));
     EXPECT_EQ(IsWindowOpen(WindowTitle), 0);
     EXPECT_EQ(GameInfo.gameRunning, 0);
-    EXPECT_EQ(TheTitleWindow().sequence.state, TitleStart);
+    EXPECT_EQ(kvtest::Families().title.sequence.state, TitleStart);
 
     // Picked again, the game is faded to, loaded and opened, with the
     // pictures loaded afresh for the new device.

@@ -21,6 +21,7 @@
 #include "ui/ShortcutKeys.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/FamiliesFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,12 @@ protected:
         WindowCommandsFixture::SetUp();
         PlayState = PlayStateRecord{};
         ResetShortcutKeys();
-        TheOptionsWindow().shortcutRow = 1;
+        kvtest::Families().options.shortcutRow = 1;
     }
     void TearDown() override {
         PlayState = PlayStateRecord{};
         ResetShortcutKeys();
-        TheOptionsWindow().shortcutRow = 1;
+        kvtest::Families().options.shortcutRow = 1;
         WindowCommandsFixture::TearDown();
     }
     std::string OptionFile() { return tmp_.File("data/option.dat"); }
@@ -239,9 +240,9 @@ TEST_F(OptionsCommandsTest, TheCloseButtonClosesTheWindow) {
 TEST_F(OptionsCommandsTest, AnEditorRowIsChosenByItsControl) {
     Open(WindowShortcutEditor);
     Command(ShortcutEditorFirstRow);
-    EXPECT_EQ(TheOptionsWindow().shortcutRow, 1);
+    EXPECT_EQ(kvtest::Families().options.shortcutRow, 1);
     Command(ShortcutEditorLastRow);
-    EXPECT_EQ(TheOptionsWindow().shortcutRow, 90);
+    EXPECT_EQ(kvtest::Families().options.shortcutRow, 90);
     Command(ShortcutEditorClose);
     EXPECT_EQ(WindowTable[WindowShortcutEditor].open, 0);
 }

@@ -9,6 +9,7 @@
 #include "world/BuildTool.h"
 #include "ui/windows/SidePanelWindows.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/FamiliesFixture.h"
 
 #include <vector>
 
@@ -33,13 +34,13 @@ protected:
     // A command of the points and station windows, whatever dialog is in
     // front (the family's panel-stage answer).
     int Command(int id) {
-        TheStationWindow().OnStageCommand(CommandStage::Panels, &layer, id);
+        kvtest::Families().station.OnStageCommand(CommandStage::Panels, &layer, id);
         return id;
     }
     // A command of the front pop-up (the family's answer ahead of the
     // front dialog's).
     int PopupCommand(int id) {
-        TheStationWindow().OnStageCommand(CommandStage::BeforeFrontDialog, &layer, id);
+        kvtest::Families().station.OnStageCommand(CommandStage::BeforeFrontDialog, &layer, id);
         return id;
     }
     static std::vector<int> SelectedTrains() {
@@ -123,11 +124,11 @@ TEST_F(StationWindowCommandsTest, ColumnGroupsOpenTheValuePopup) {
         SCOPED_TRACE(c.what);
         (void)CloseWindow(&layer, WindowTimetableDropDown);
         EXPECT_EQ(Command(c.control), 0);
-        EXPECT_EQ(TheStationWindow().columnGroup, c.group);
+        EXPECT_EQ(kvtest::Families().station.columnGroup, c.group);
         EXPECT_EQ(IsWindowOpen(WindowTimetableDropDown), c.group != kGroupNone);
         if (c.group == kGroupNone) continue;
-        EXPECT_EQ(TheStationWindow().popups.valueOpener, c.control);
-        EXPECT_EQ(TheStationWindow().dropDown.kind, c.group);
+        EXPECT_EQ(kvtest::Families().station.popups.valueOpener, c.control);
+        EXPECT_EQ(kvtest::Families().station.dropDown.kind, c.group);
         const UiControlRecord& cell = UiControlTable[std::size_t(c.control)];
         EXPECT_EQ(WindowTable[WindowTimetableDropDown].x, cell.right);
         EXPECT_EQ(WindowTable[WindowTimetableDropDown].y, cell.bottom);
@@ -179,7 +180,7 @@ TEST_F(StationWindowCommandsTest, TheValuePopupsRowsWriteTheSelectedEntries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         StationLineCount = c.lines;
-        TheStationWindow().columnGroup = c.group;
+        kvtest::Families().station.columnGroup = c.group;
         Open(WindowTimetableDropDown);
         ASSERT_TRUE(IsWindowOpen(WindowTimetableDropDown));
         ASSERT_EQ(FrontDialog, WindowTimetableDropDown);
@@ -203,7 +204,7 @@ TEST_F(StationWindowCommandsTest, TheWheelScrollsUnlessThePopupIsOpen) {
     // With the pop-up open the turn is a click on the cell.
     Open(WindowTimetableDropDown);
     ASSERT_TRUE(IsWindowOpen(WindowTimetableDropDown));
-    TheStationWindow().popups.valueOpener = 604 + 2;
+    kvtest::Families().station.popups.valueOpener = 604 + 2;
     Command(604 + 2);
     EXPECT_EQ(UiControlTable[kTimetableThumb].scrollPos, 1);
     EXPECT_EQ(TimetableCursor, (TimetableCursorRecord{0, 3}));
@@ -234,10 +235,10 @@ protected:
         StationWindowCommandsTest::SetUp();
         ASSERT_EQ(schedule->AddRecord(40, 50, 2, 77), 1);
         record = schedule->FindRecord(0, 40, 50, 2);
-        TheStationWindow().pointsSelection = PointsSelectionRecord{};
-        TheStationWindow().pointsSelection.x = 40;
-        TheStationWindow().pointsSelection.y = 50;
-        TheStationWindow().pointsSelection.level = 2;
+        kvtest::Families().station.pointsSelection = PointsSelectionRecord{};
+        kvtest::Families().station.pointsSelection.x = 40;
+        kvtest::Families().station.pointsSelection.y = 50;
+        kvtest::Families().station.pointsSelection.level = 2;
         Open(WindowPointsTool);
         ASSERT_TRUE(IsWindowOpen(WindowPointsTool));
     }
@@ -249,8 +250,8 @@ TEST_F(PointsWindowCommandsTest, ARouteCellSelectsItsTrainAndTogglesThePopup) {
     EXPECT_EQ(Command(566 + 2), 0);
     EXPECT_EQ(SelectedTrains(), std::vector<int>{6});
     EXPECT_TRUE(IsWindowOpen(WindowPointsDirectionList));
-    EXPECT_EQ(TheStationWindow().popups.routePlaced, 1);
-    EXPECT_EQ(TheStationWindow().popups.routeOpener, 568);
+    EXPECT_EQ(kvtest::Families().station.popups.routePlaced, 1);
+    EXPECT_EQ(kvtest::Families().station.popups.routeOpener, 568);
     Command(568);
     EXPECT_FALSE(IsWindowOpen(WindowPointsDirectionList));
     // The pop-up's second row sends the selected trains the second way.

@@ -15,6 +15,7 @@
 #include "ui/WindowLayer.h"
 #include "ui/WindowOpen.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/CompanyWindowQuestions.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,6 @@ KV_THREADED_SUITE(TextEntryGameTest);
 KV_THREADED_SUITE(TextEntryStartTest);
 
 namespace {
-
-constexpr int kCityNameControl = 751;
 
 struct Report {
     int calls = 0;

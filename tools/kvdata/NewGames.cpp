@@ -33,6 +33,7 @@
 #include "transport/StationTimetable.h"
 #include "transport/TrainFleet.h"
 #include "transport/VehicleCatalog.h"
+#include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
 #include "world/Land.h"
 #include "world/StructureTable.h"
@@ -225,6 +226,9 @@ std::string NewGameFileName(int row) {
 }
 
 bool WriteNewGames(const Context& ctx) {
+    // The saved windows are the families' defaults: the tool holds the set
+    // a window layer would.
+    const WindowFamiliesHandle families = MakeWindowFamilies();
     for (int row = 0; row < kScenarioCount; ++row)
         if (!WriteNewGame(ctx, row)) return false;
     return true;

@@ -324,6 +324,10 @@ bool BorrowLoan() {
 
 bool FinancePageShowsProperties() { return WindowTable[WindowFinance].page == FinancePropertyPage; }
 
+FinanceStoredState SavedFinanceState() { return TheFinanceWindow().Store(); }
+
+void RestoreSavedFinanceState(const FinanceStoredState& state) { TheFinanceWindow().Restore(state); }
+
 int SelectedPropertyMarker() { return TheFinanceWindow().selectedPropertyMarker; }
 
 void SelectPropertyMarker(int marker) { TheFinanceWindow().selectedPropertyMarker = marker; }

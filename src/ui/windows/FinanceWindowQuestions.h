@@ -17,3 +17,9 @@ void SelectPropertyMarker(int marker);
 // world.
 bool GetSelectedObjectScreenRect(int& x, int& y);
 bool GetSelectedStructureMapPixel(int& x, int& y);
+
+// The state the saved-window block keeps: a copy of it, and a copy the block
+// has checked put back.
+struct FinanceStoredState;
+[[nodiscard]] FinanceStoredState SavedFinanceState();
+void RestoreSavedFinanceState(const FinanceStoredState& state);

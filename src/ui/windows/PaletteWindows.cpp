@@ -421,6 +421,10 @@ bool CPaletteWindows::IsSound(const PaletteStoredState& s) {
 }
 
 std::int32_t PaletteTrackAction() { return ThePaletteWindows().trackAction; }
+
+PaletteStoredState SavedPaletteState() { return ThePaletteWindows().Store(); }
+
+void RestoreSavedPaletteState(const PaletteStoredState& state) { ThePaletteWindows().Restore(state); }
 std::int32_t PaletteStationAction() { return ThePaletteWindows().stationAction; }
 std::int32_t PaletteStructureMode() { return ThePaletteWindows().structureMode; }
 std::int32_t PaletteBuildListHeight(int list) { return ThePaletteWindows().buildListHeight[std::size_t(list)]; }

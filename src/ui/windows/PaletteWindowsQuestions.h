@@ -18,3 +18,9 @@
 
 // The track tool started afresh at the working level (which it may move).
 void RestartTrackTool();
+
+// The state the saved-window block keeps: a copy of it, and a copy the block
+// has checked put back.
+struct PaletteStoredState;
+[[nodiscard]] PaletteStoredState SavedPaletteState();
+void RestoreSavedPaletteState(const PaletteStoredState& state);

@@ -312,6 +312,10 @@ bool CStationWindow::IsSound(const StationStoredState& s) {
 }
 
 PointsSelectionRecord ShownPointsCell() { return TheStationWindow().pointsSelection; }
+
+StationStoredState SavedStationState() { return TheStationWindow().Store(); }
+
+void RestoreSavedStationState(const StationStoredState& state) { TheStationWindow().Restore(state); }
 void ShowPointsCell(const PointsSelectionRecord& cell) { TheStationWindow().pointsSelection = cell; }
 StationSelectionRecord ShownStationCell() { return TheStationWindow().stationSelection; }
 void ShowStationCell(const StationSelectionRecord& cell) { TheStationWindow().stationSelection = cell; }

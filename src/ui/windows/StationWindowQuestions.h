@@ -47,3 +47,9 @@ void StoreStationNameEdit();
 // saved, and putting it back when a saved game starts.
 void RememberTimetableOption();
 void RestoreRememberedTimetableOption();
+
+// The state the saved-window block keeps: a copy of it, and a copy the block
+// has checked put back.
+struct StationStoredState;
+[[nodiscard]] StationStoredState SavedStationState();
+void RestoreSavedStationState(const StationStoredState& state);

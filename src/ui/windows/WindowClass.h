@@ -4,8 +4,8 @@
 // folder. A family owns its control ids, its control descriptors, its
 // painter, its commands, its open and close effects, its hit rules and its
 // state. The layer holds one object per family, the 19 together in one set
-// made at once (ui/WindowClassTable.cpp), and a fixed array of 149
-// pointers indexed by window id (ui/WindowClassTable.h):
+// that the window layer holds (ui/WindowClassTableFamilies.h), with a fixed
+// array of 149 pointers indexed by window id (ui/WindowClassTable.h):
 // opening, painting, dispatching and hit testing call through it, and
 // nothing is allocated per frame.
 //

@@ -13,6 +13,7 @@
 #include "ui/contents/BarCharts.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/CompanyWindow.h"
+#include "ui/FamiliesFixture.h"
 
 #include <cstring>
 #include <limits>
@@ -172,7 +173,7 @@ TEST_F(BarChartsTest, PaintingEveryChartWritesNoneOfTheBooks) {
         const auto results = MapTallyResults;
         GameCalendar.year = 2030;
         for (int shownBack : {0, 3, 14, 20, -2}) {
-            TheCompanyWindow().shownYear = 2030 - shownBack;
+            kvtest::Families().company.shownYear = 2030 - shownBack;
             for (int page = 0; page < 3; ++page) {
                 WindowTable[WindowCompany].page = page;
                 (void)DrawWindowContents(WindowCompany, 5, 5, 255, 1.0f);
@@ -188,7 +189,7 @@ TEST_F(BarChartsTest, PaintingEveryChartWritesNoneOfTheBooks) {
     PropertyBusiness = PropertyBusinessRecord{};
     MapTallyResults = MapTallyResultsRecord{};
     GameCalendar = GameCalendarRecord{};
-    TheCompanyWindow().shownYear = 0;
+    kvtest::Families().company.shownYear = 0;
     ResetWindowChartRanges(-1);
 }
 

@@ -19,6 +19,7 @@
 #include "ui/windows/PaletteWindows.h"
 #include "world/StructureTable.h"
 #include "support/ThreadedSuites.h"
+#include "ui/FamiliesFixture.h"
 
 #include <cstring>
 
@@ -42,7 +43,7 @@ protected:
         types_.SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
         (void)types_.Load();
         SingletonTable.structureTable = &types_;
-        ThePaletteWindows().trackAction = ThePaletteWindows().stationAction = 0;
+        kvtest::Families().palettes.trackAction = kvtest::Families().palettes.stationAction = 0;
         Option(OptionId::Language).level = 1; // amounts in ASCII, drawn by the bitmap font
         WorkingLevel = kPaletteStartWorkingLevel;
         // Every item of the track and station groups in a sound record.
@@ -161,8 +162,8 @@ TEST_F(ConstructionPaletteTest, EveryTrackButtonShowsItsPieceInsideTheButton) {
 }
 
 TEST_F(ConstructionPaletteTest, StationPageWritesItemSizeAndVariantPerTab) {
-    ThePaletteWindows().toolLevels.size[2] = 3;
-    ThePaletteWindows().toolLevels.variant[2] = 7;
+    kvtest::Families().palettes.toolLevels.size[2] = 3;
+    kvtest::Families().palettes.toolLevels.variant[2] = 7;
     struct Case {
         int tab, selected, category, subtype;
     };
@@ -173,12 +174,12 @@ TEST_F(ConstructionPaletteTest, StationPageWritesItemSizeAndVariantPerTab) {
         Paint(1);
         EXPECT_EQ(ToolSelection.category, c.category) << "tab " << c.tab << " item " << c.selected;
         EXPECT_EQ(ToolSelection.subtype, c.subtype) << "tab " << c.tab << " item " << c.selected;
-        EXPECT_EQ(ToolSelection.size, ThePaletteWindows().toolLevels.size[size_t(c.subtype)]);
-        EXPECT_EQ(ToolSelection.variant, ThePaletteWindows().toolLevels.variant[size_t(c.subtype)]);
+        EXPECT_EQ(ToolSelection.size, kvtest::Families().palettes.toolLevels.size[size_t(c.subtype)]);
+        EXPECT_EQ(ToolSelection.variant, kvtest::Families().palettes.toolLevels.variant[size_t(c.subtype)]);
     }
     // The remove mode writes nothing.
     const ToolSelectionRecord before = ToolSelection;
-    ThePaletteWindows().stationAction = 1;
+    kvtest::Families().palettes.stationAction = 1;
     Paint(1);
     EXPECT_EQ(ToolSelection, before);
 }
@@ -241,7 +242,7 @@ TEST_F(ConstructionPaletteTest, BehindAnotherDialogTheAmountsAreZeroOrGone) {
     FrontDialog = WindowStructurePalette;
     Paint(0);
     EXPECT_TRUE(AmountsDrawn()); // lay mode: zeros are drawn
-    ThePaletteWindows().trackAction = 1;
+    kvtest::Families().palettes.trackAction = 1;
     ToolSelection.previewCategory = 45;
     Paint(0);
     EXPECT_FALSE(AmountsDrawn()); // remove mode behind: nothing
@@ -293,7 +294,7 @@ TEST_F(ConstructionPaletteTest, PaintingEveryModeNeverBooks) {
             for (int mode = 0; mode < 2; ++mode)
                 for (int tab = 0; tab < 2; ++tab) {
                     FrontDialog = front;
-                    ThePaletteWindows().trackAction = ThePaletteWindows().stationAction = mode;
+                    kvtest::Families().palettes.trackAction = kvtest::Families().palettes.stationAction = mode;
                     if (page == 0) {
                         TrackPaletteGroup.group = tab;
                         TrackPaletteGroup.selectedEntry[0] = 1;

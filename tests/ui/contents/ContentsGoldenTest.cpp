@@ -22,6 +22,7 @@
 #include "ui/windows/SystemMenuWindow.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "support/ThreadedSuites.h"
+#include "ui/FamiliesFixture.h"
 
 #include <fstream>
 #include <set>
@@ -153,13 +154,13 @@ protected:
         menu.x = 40;
         menu.y = 50;
         menu.frameStyle = 1;
-        TheGameMenuWindow().selection = 4; // "Open..."
+        kvtest::Families().gameMenu.selection = 4; // "Open..."
         // The buttons ease into place over frames drawn outside the scene.
         for (int frame = 0; frame < 400; ++frame) (void)DrawWindowContents(WindowMainBar, 0, 0, 255, 1.0f);
         BeginFrame(0xFF203040u);
         (void)DrawWindowContents(WindowMainBar, 0, 0, 255, 1.0f);
         (void)DrawWindowContents(WindowGameMenu, 40, 50, 255, 1.0f);
-        TheGameMenuWindow().selection = 0;
+        kvtest::Families().gameMenu.selection = 0;
     }
 
     static constexpr os::LocalDateTime kNow{2026, 12, 14, 9, 41, 0, 1};

@@ -7,6 +7,7 @@
 #include "support/ThreadedSuites.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/MessageWindows.h"
+#include "ui/FamiliesFixture.h"
 
 KV_THREADED_SUITE(NoticeWindowsTest);
 
@@ -32,7 +33,7 @@ TEST_F(NoticeWindowsTest, MessageBoxHasItsOwnSizeStyleAndTheEntrysExpression) {
     w.frameStyle = 2;
     int group = 0, index = 0;
     ASSERT_TRUE(FindNoticeWithPicture(group, index));
-    MessageBoxNoticeRecord& notice = TheMessageWindows().messageBoxNotice;
+    MessageBoxNoticeRecord& notice = kvtest::Families().messages.messageBoxNotice;
     notice = MessageBoxNoticeRecord{group, 0, index};
     (void)DrawWindowContents(WindowMessageBox, 20, 20, 255, 1.0f);
     EXPECT_EQ(w.width, kMessageBoxWidth);
@@ -51,7 +52,7 @@ TEST_F(NoticeWindowsTest, AFaceIsDrawnOnlyWhenItsPictureIsLoaded) {
             if (call.texture && call.texture == FacePictureTexture(1 + 4 * 2)) ++n;
         return n;
     };
-    MessageSlot& shown = TheMessageWindows().shownMessage;
+    MessageSlot& shown = kvtest::Families().messages.shownMessage;
     shown = MessageSlot{0, 2, 1, u"text"};
     (void)DrawWindowContents(WindowMessage, 20, 20, 255, 1.0f);
     EXPECT_EQ(faceDraws(), 0); // nothing loaded: no face, the rest as ever
@@ -84,11 +85,11 @@ TEST_F(NoticeWindowsTest, TheFaceNeverReachesTheText) {
         ReleaseAllPictures();
         LoadFacePicture(picture);
         ASSERT_TRUE(FacePictureTexture(picture));
-        TheMessageWindows().messageBoxNotice = MessageBoxNoticeRecord{group, 0, index};
+        kvtest::Families().messages.messageBoxNotice = MessageBoxNoticeRecord{group, 0, index};
         NoticeQueue.display[kShownNoticeGroup] = group;
         NoticeQueue.display[kShownNoticeIndex] = index;
         NoticeQueue.display[kShownNoticePicture] = expression;
-        TheMessageWindows().shownMessage = MessageSlot{0, group, expression, u"text"};
+        kvtest::Families().messages.shownMessage = MessageSlot{0, group, expression, u"text"};
         for (int window : {WindowMessageBox, WindowMessage, WindowNotice}) {
             log_.calls.clear();
             (void)DrawWindowContents(window, kX, kY, 255, 1.0f);
@@ -105,8 +106,8 @@ TEST_F(NoticeWindowsTest, TheFaceNeverReachesTheText) {
             EXPECT_EQ(faces, 1) << "window " << window << ", face " << c.side;
         }
     }
-    TheMessageWindows().messageBoxNotice = MessageBoxNoticeRecord{};
-    TheMessageWindows().shownMessage = MessageSlot{};
+    kvtest::Families().messages.messageBoxNotice = MessageBoxNoticeRecord{};
+    kvtest::Families().messages.shownMessage = MessageSlot{};
     NoticeQueue.display = {};
 }
 

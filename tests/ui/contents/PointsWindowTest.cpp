@@ -15,6 +15,7 @@
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/FamiliesFixture.h"
 
 #include <memory>
 #include <set>
@@ -35,10 +36,10 @@ protected:
         ASSERT_NE(schedule_->AddRecord(40, 50, 2, 0), 0);
         SingletonTable.pointsSchedule = schedule_.get();
         SingletonTable.trainFleet = fleet_.get();
-        TheStationWindow().pointsSelection = PointsSelectionRecord{};
-        TheStationWindow().pointsSelection.x = 40;
-        TheStationWindow().pointsSelection.y = 50;
-        TheStationWindow().pointsSelection.level = 2;
+        kvtest::Families().station.pointsSelection = PointsSelectionRecord{};
+        kvtest::Families().station.pointsSelection.x = 40;
+        kvtest::Families().station.pointsSelection.y = 50;
+        kvtest::Families().station.pointsSelection.level = 2;
         WindowTable[WindowPointsTool].open = 1;
         (void)BringWindowToFront(WindowPointsTool);
         FindWindowControlRange(WindowPointsTool);
@@ -49,7 +50,7 @@ protected:
     void TearDown() override {
         SingletonTable.pointsSchedule = nullptr;
         SingletonTable.trainFleet = nullptr;
-        TheStationWindow().pointsSelection = PointsSelectionRecord{};
+        kvtest::Families().station.pointsSelection = PointsSelectionRecord{};
         ListSelectionArrays = ListSelectionRecord{};
         PointsRouteChoice.fill(0);
         ContentsTest::TearDown();

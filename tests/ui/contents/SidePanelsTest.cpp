@@ -13,6 +13,7 @@
 #include "ui/windows/SidePanelWindowsPaint.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/FinanceWindow.h"
+#include "ui/FamiliesFixture.h"
 
 #include <cmath>
 #include <numbers>
@@ -116,12 +117,12 @@ TEST_F(SidePanelsTest, MapWindowTargetFollowsTheStocksPageOrTheTrain) {
     ResetPropertyMarkers();
     FrontDialog = WindowFinance;
     WindowTable[WindowFinance].page = 2;
-    TheFinanceWindow().selectedPropertyMarker = 0;
+    kvtest::Families().finance.selectedPropertyMarker = 0;
     EXPECT_FALSE(CurrentMapWindowTarget().followsMarker); // the marker is not in use
     PropertyMarkerList.entries[0].used = 1;
     EXPECT_TRUE(CurrentMapWindowTarget().followsMarker);
     EXPECT_FALSE(CurrentMapWindowTarget().followsTrain);
-    TheFinanceWindow().selectedPropertyMarker = -1;
+    kvtest::Families().finance.selectedPropertyMarker = -1;
     EXPECT_FALSE(CurrentMapWindowTarget().followsMarker);
     ResetPropertyMarkers();
     FrontDialog = 0;

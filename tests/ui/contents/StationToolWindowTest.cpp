@@ -22,6 +22,7 @@
 #include "ui/contents/WindowContents.h"
 #include "support/ThreadedSuites.h"
 #include "ui/windows/StationWindow.h"
+#include "ui/FamiliesFixture.h"
 
 #include <memory>
 #include <string>
@@ -63,13 +64,13 @@ protected:
         SingletonTable.worldGrid = nullptr;
         ResetTimetableEditorState();
         StationSummary.fill(TimetableEditorEntry{});
-        TheStationWindow().stationSelection = StationSelectionRecord{};
-        TheStationWindow().stationSelection.x = kX;
-        TheStationWindow().stationSelection.y = kY;
-        TheStationWindow().stationSelection.level = kLevel;
+        kvtest::Families().station.stationSelection = StationSelectionRecord{};
+        kvtest::Families().station.stationSelection.x = kX;
+        kvtest::Families().station.stationSelection.y = kY;
+        kvtest::Families().station.stationSelection.level = kLevel;
         StationLineCount = 1;
         ListSelectionArrays = ListSelectionRecord{};
-        std::copy(std::begin(name), std::end(name), TheStationWindow().nameEdit.begin());
+        std::copy(std::begin(name), std::end(name), kvtest::Families().station.nameEdit.begin());
         WindowRecord& w = WindowTable[WindowStationTool];
         w.open = 1;
         w.frameStyle = 3;
@@ -81,11 +82,11 @@ protected:
         SingletonTable.stationTimetable = nullptr;
         ResetTimetableEditorState();
         StationSummary.fill(TimetableEditorEntry{});
-        TheStationWindow().stationSelection = StationSelectionRecord{};
+        kvtest::Families().station.stationSelection = StationSelectionRecord{};
         ListSelectionArrays = ListSelectionRecord{};
         StationLineCount = 1;
         ListVisibleRows = kStartListVisibleRows;
-        TheStationWindow().nameEdit.fill(0);
+        kvtest::Families().station.nameEdit.fill(0);
         ResetLanguageText();
         ContentsTest::TearDown();
     }

@@ -9,6 +9,7 @@
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/TrainListWindow.h"
 #include "support/ThreadedSuites.h"
+#include "ui/FamiliesFixture.h"
 
 KV_THREADED_SUITE(VehicleCatalogueTest);
 
@@ -34,8 +35,8 @@ protected:
         VehicleListCount = kVehicleKindCount;
         VehicleListSelection = {1, 1};
         UiControlTable[1270].scrollPos = 0;
-        TheTrainListWindow().catalogueListMode = 0;
-        TheTrainListWindow().periodAvailability = PeriodVehicleAvailabilityRecord{};
+        kvtest::Families().trainList.catalogueListMode = 0;
+        kvtest::Families().trainList.periodAvailability = PeriodVehicleAvailabilityRecord{};
         WritePicture(kButtonPicture, 154, 17, 0xFF808080u);
     }
     void TearDown() override {
@@ -43,7 +44,7 @@ protected:
         VehicleIdList.fill(0);
         VehicleListCount = 0;
         VehicleListSelection = VehicleListSelectionRecord{};
-        TheTrainListWindow().periodAvailability = PeriodVehicleAvailabilityRecord{};
+        kvtest::Families().trainList.periodAvailability = PeriodVehicleAvailabilityRecord{};
         TrainContentsTest::TearDown();
     }
     void Draw() {
@@ -107,14 +108,14 @@ TEST_F(VehicleCatalogueTest, KindFiveVehiclesNotInServiceHaveTheirIconsHalved) {
         return found.empty() ? -1 : found[0].alpha;
     };
     EXPECT_EQ(iconAlpha(5), 240);
-    TheTrainListWindow().periodAvailability.otherKindFive = 0;
+    kvtest::Families().trainList.periodAvailability.otherKindFive = 0;
     EXPECT_EQ(iconAlpha(5), 120);
     EXPECT_EQ(iconAlpha(4), 240) << "another kind";
     EXPECT_TRUE(Drawn(kFirstRow + 5)) << "its row still clicks";
     // Vehicle 99 has a flag of its own.
     EXPECT_TRUE(IsCatalogueVehicleVeiled(5));
-    TheTrainListWindow().periodAvailability.vehicle99 = 0;
-    TheTrainListWindow().periodAvailability.otherKindFive = 1;
+    kvtest::Families().trainList.periodAvailability.vehicle99 = 0;
+    kvtest::Families().trainList.periodAvailability.otherKindFive = 1;
     EXPECT_FALSE(IsCatalogueVehicleVeiled(5));
 }
 
@@ -150,7 +151,7 @@ TEST_F(VehicleCatalogueTest, AnUnknownOrNoVehicleShowsNoPicture) {
 
 TEST_F(VehicleCatalogueTest, EverySortModeDrawsItsRows) {
     for (int mode : {0, 1, 2, 3, 7, -1}) {
-        TheTrainListWindow().catalogueListMode = mode;
+        kvtest::Families().trainList.catalogueListMode = mode;
         Draw();
         for (int i = 0; i < kVehicleKindCount; ++i) EXPECT_TRUE(Drawn(kFirstRow + i)) << mode;
     }

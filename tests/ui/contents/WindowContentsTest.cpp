@@ -29,6 +29,7 @@
 #include "ui/windows/SystemMenuWindow.h"
 #include "ui/windows/GameMenuWindow.h"
 #include "support/ThreadedSuites.h"
+#include "ui/FamiliesFixture.h"
 
 #include <fstream>
 #include <memory>
@@ -298,7 +299,7 @@ TEST_F(WindowContentsTest, TheTitleMenuShowsEightEntriesFiveOfThemDimmed) {
     w.open = 1;
     w.x = 20;
     w.y = 40;
-    TheGameMenuWindow().selection = 3; // control 730
+    kvtest::Families().gameMenu.selection = 3; // control 730
     EXPECT_EQ(DrawWindowContents(WindowGameMenu, 20, 40, 255, 1.0f), 1);
     EXPECT_EQ(w.height, 224);
     EXPECT_EQ(UiControlTable[724].height, 224);

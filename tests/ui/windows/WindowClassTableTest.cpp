@@ -28,6 +28,7 @@
 #include "ui/windows/TitleWindow.h"
 #include "ui/windows/TrainListWindow.h"
 #include "ui/windows/TrainWindows.h"
+#include "ui/FamiliesFixture.h"
 
 #include <algorithm>
 #include <set>
@@ -147,67 +148,67 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
 }
 
 TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
-    TheFinanceWindow().choices.selectedStock = 12;
-    TheFinanceWindow().selectedPropertyMarker = 3;
-    TheCompanyWindow().shownYear = 2010;
-    TheOptionsWindow().shortcutRow = 40;
-    TheStationWindow().columnGroup = kGroupMinute;
-    TheStationWindow().popups.routeOpener = PointsFirstRoute;
-    TheTrainListWindow().catalogueListMode = 3;
+    kvtest::Families().finance.choices.selectedStock = 12;
+    kvtest::Families().finance.selectedPropertyMarker = 3;
+    kvtest::Families().company.shownYear = 2010;
+    kvtest::Families().options.shortcutRow = 40;
+    kvtest::Families().station.columnGroup = kGroupMinute;
+    kvtest::Families().station.popups.routeOpener = PointsFirstRoute;
+    kvtest::Families().trainList.catalogueListMode = 3;
     InspectPick().x = 40;
     InspectPick().values[7] = 5;
-    ThePaletteWindows().trackAction = ThePaletteWindows().structureMode = 1;
-    ThePaletteWindows().structureList.selectedEntry[4] = 9;
-    TheGameMenuWindow().selection = 4;
-    TheSystemMenuWindow().selection = 2;
-    ThePlaylistWindow().rows.currentRow = 7;
-    ThePlaylistWindow().rows.selected[3] = 1;
-    ThePlaylistWindow().playingRow = 5;
-    TheOptionsWindow().rowTextColour = 0xFFFFFFFFu;
-    TheStationWindow().savedTimetableOption = 2;
-    TheStationWindow().dropDown.kind = 3;
-    ThePaletteWindows().toolLevels.size[2] = 4;
-    ThePaletteWindows().edgeLinkPage.kind = 1;
-    ThePaletteWindows().structureListHeight = 0;
-    TheTrainListWindow().periodAvailability.vehicle99 = 0;
-    TheGameMenuWindow().fileListScrollHeight = 0;
-    TheTitleWindow().chosenNewGameEntry = 2;
-    TheTitleWindow().savedGameToLoad = "saved.kvd";
-    TheTitleWindow().sequence.state = TitleOpening;
-    TheMessageWindows().messageBoxNotice.index = 3;
-    TheMessageWindows().shownMessage = MessageSlot{0, 2, 5, u"shown"};
-    TheMessageWindows().lastShownMessageKind = 2;
+    kvtest::Families().palettes.trackAction = kvtest::Families().palettes.structureMode = 1;
+    kvtest::Families().palettes.structureList.selectedEntry[4] = 9;
+    kvtest::Families().gameMenu.selection = 4;
+    kvtest::Families().systemMenu.selection = 2;
+    kvtest::Families().playlist.rows.currentRow = 7;
+    kvtest::Families().playlist.rows.selected[3] = 1;
+    kvtest::Families().playlist.playingRow = 5;
+    kvtest::Families().options.rowTextColour = 0xFFFFFFFFu;
+    kvtest::Families().station.savedTimetableOption = 2;
+    kvtest::Families().station.dropDown.kind = 3;
+    kvtest::Families().palettes.toolLevels.size[2] = 4;
+    kvtest::Families().palettes.edgeLinkPage.kind = 1;
+    kvtest::Families().palettes.structureListHeight = 0;
+    kvtest::Families().trainList.periodAvailability.vehicle99 = 0;
+    kvtest::Families().gameMenu.fileListScrollHeight = 0;
+    kvtest::Families().title.chosenNewGameEntry = 2;
+    kvtest::Families().title.savedGameToLoad = "saved.kvd";
+    kvtest::Families().title.sequence.state = TitleOpening;
+    kvtest::Families().messages.messageBoxNotice.index = 3;
+    kvtest::Families().messages.shownMessage = MessageSlot{0, 2, 5, u"shown"};
+    kvtest::Families().messages.lastShownMessageKind = 2;
     ResetWindowLayerState();
-    EXPECT_EQ(TheGameMenuWindow().selection, 0);
-    EXPECT_EQ(TheSystemMenuWindow().selection, 0);
-    EXPECT_EQ(TheFinanceWindow().choices.selectedStock, 0);
-    EXPECT_EQ(TheFinanceWindow().selectedPropertyMarker, -1);
-    EXPECT_EQ(TheCompanyWindow().shownYear, 0);
-    EXPECT_EQ(TheOptionsWindow().shortcutRow, 0); // no row waits for a key
-    EXPECT_EQ(TheStationWindow().columnGroup, kGroupNone);
-    EXPECT_EQ(TheStationWindow().popups, ToolPopupRecord{});
-    EXPECT_EQ(TheTrainListWindow().catalogueListMode, 0);
+    EXPECT_EQ(kvtest::Families().gameMenu.selection, 0);
+    EXPECT_EQ(kvtest::Families().systemMenu.selection, 0);
+    EXPECT_EQ(kvtest::Families().finance.choices.selectedStock, 0);
+    EXPECT_EQ(kvtest::Families().finance.selectedPropertyMarker, -1);
+    EXPECT_EQ(kvtest::Families().company.shownYear, 0);
+    EXPECT_EQ(kvtest::Families().options.shortcutRow, 0); // no row waits for a key
+    EXPECT_EQ(kvtest::Families().station.columnGroup, kGroupNone);
+    EXPECT_EQ(kvtest::Families().station.popups, ToolPopupRecord{});
+    EXPECT_EQ(kvtest::Families().trainList.catalogueListMode, 0);
     EXPECT_EQ(InspectPick(), InspectPickRecord{});
-    EXPECT_EQ(ThePaletteWindows().trackAction, 0);
-    EXPECT_EQ(ThePaletteWindows().structureMode, 0);
-    EXPECT_EQ(ThePaletteWindows().structureList, StructurePaletteListRecord{});
-    EXPECT_EQ(ThePlaylistWindow().rows.currentRow, 0);
-    EXPECT_EQ(ThePlaylistWindow().rows.selected[3], 0);
-    EXPECT_EQ(ThePlaylistWindow().playingRow, -1);
-    EXPECT_EQ(TheOptionsWindow().rowTextColour, 0x00101820u);
-    EXPECT_EQ(TheStationWindow().savedTimetableOption, 0);
-    EXPECT_EQ(TheStationWindow().dropDown.kind, 0);
-    EXPECT_EQ(ThePaletteWindows().toolLevels.size[2], kToolSizeDefault);
-    EXPECT_EQ(ThePaletteWindows().edgeLinkPage.kind, 0);
-    EXPECT_EQ(ThePaletteWindows().structureListHeight, 400);
-    EXPECT_EQ(TheTrainListWindow().periodAvailability.vehicle99, 1);
-    EXPECT_EQ(TheGameMenuWindow().fileListScrollHeight, 4 * 128);
-    EXPECT_EQ(TheTitleWindow().chosenNewGameEntry, -1);
-    EXPECT_TRUE(TheTitleWindow().savedGameToLoad.empty());
-    EXPECT_EQ(TheTitleWindow().sequence.state, TitleStart);
-    EXPECT_EQ(TheMessageWindows().messageBoxNotice.index, 0);
-    EXPECT_EQ(TheMessageWindows().shownMessage.text, nullptr);
-    EXPECT_EQ(TheMessageWindows().lastShownMessageKind, -1);
+    EXPECT_EQ(kvtest::Families().palettes.trackAction, 0);
+    EXPECT_EQ(kvtest::Families().palettes.structureMode, 0);
+    EXPECT_EQ(kvtest::Families().palettes.structureList, StructurePaletteListRecord{});
+    EXPECT_EQ(kvtest::Families().playlist.rows.currentRow, 0);
+    EXPECT_EQ(kvtest::Families().playlist.rows.selected[3], 0);
+    EXPECT_EQ(kvtest::Families().playlist.playingRow, -1);
+    EXPECT_EQ(kvtest::Families().options.rowTextColour, 0x00101820u);
+    EXPECT_EQ(kvtest::Families().station.savedTimetableOption, 0);
+    EXPECT_EQ(kvtest::Families().station.dropDown.kind, 0);
+    EXPECT_EQ(kvtest::Families().palettes.toolLevels.size[2], kToolSizeDefault);
+    EXPECT_EQ(kvtest::Families().palettes.edgeLinkPage.kind, 0);
+    EXPECT_EQ(kvtest::Families().palettes.structureListHeight, 400);
+    EXPECT_EQ(kvtest::Families().trainList.periodAvailability.vehicle99, 1);
+    EXPECT_EQ(kvtest::Families().gameMenu.fileListScrollHeight, 4 * 128);
+    EXPECT_EQ(kvtest::Families().title.chosenNewGameEntry, -1);
+    EXPECT_TRUE(kvtest::Families().title.savedGameToLoad.empty());
+    EXPECT_EQ(kvtest::Families().title.sequence.state, TitleStart);
+    EXPECT_EQ(kvtest::Families().messages.messageBoxNotice.index, 0);
+    EXPECT_EQ(kvtest::Families().messages.shownMessage.text, nullptr);
+    EXPECT_EQ(kvtest::Families().messages.lastShownMessageKind, -1);
 }
 
 // The side panels' bodies and frame controls raise their window; the

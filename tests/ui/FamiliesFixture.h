@@ -1,0 +1,16 @@
+#pragma once
+// The window families a test or a benchmark looks into: the set the layer
+// serves with, which is the set of the window layer the test (or the game
+// it runs) made, while that layer lives. Code run with no layer alive
+// shares one set that the program makes as it starts and holds to its end,
+// as a window layer would hold it.
+#include "ui/WindowClassTable.h"
+#include "ui/WindowClassTableFamilies.h"
+
+namespace kvtest {
+
+inline const WindowFamiliesHandle kProgramFamilies = MakeWindowFamilies();
+
+inline WindowFamilies& Families() { return *ServedWindowFamilies(); }
+
+} // namespace kvtest
