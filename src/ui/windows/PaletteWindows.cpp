@@ -408,6 +408,7 @@ void CPaletteWindows::ResetState() {
     edgeLinkPage = EdgeLinkPageRecord{};
     buildListHeight = kBuildPaletteListHeights;
     structureListHeight = kStructurePaletteListHeight;
+    areaSelectionHint = {};
 }
 
 bool CPaletteWindows::IsSound(const PaletteStoredState& s) {

@@ -180,6 +180,11 @@ public:
     // thumbs scroll over.
     std::array<std::int32_t, 2> buildListHeight = kBuildPaletteListHeights;
     std::int32_t structureListHeight = kStructurePaletteListHeight;
+    // Per palette (0 construction, 1 structure): the map view's rectangle
+    // selection was already on when the frame asked the area tools' selection
+    // of it, so the palette shows the selection hint over its preview. Found
+    // before the palette paints.
+    std::array<bool, 2> areaSelectionHint{};
 };
 
 // The layer's palette object.

@@ -39,7 +39,9 @@ constexpr char16_t kTrackHeading[] = u"Straight,Curve,Point,Cross";
 constexpr int kListHeight = 303;
 constexpr int kListGridWidth = 176, kListGridHeight = 336, kListGridX = 259;
 constexpr int kListRowStep = 16;
-// The level gauge.
+// The level gauge: its boxes at (kGaugeX, kGaugeY) on page 0, moved by
+// (kGaugePageShiftX, kGaugePageShiftY) on page 1.
+constexpr int kGaugeX = 180, kGaugeY = 92, kGaugePageShiftX = 32, kGaugePageShiftY = 10;
 constexpr int kLevels = 12;
 constexpr int kLevelBoxStep = 16, kLevelBoxWidth = 24;
 constexpr std::uint32_t kLevelHigh = 0xFFFFFF, kLevelLow = 0x2222CC, kLevelAboveCut = 0x222222;
@@ -49,7 +51,7 @@ constexpr int kLowLevels = 2; // levels 0 and 1 are under the ground
 constexpr int kCostBoxX = 11, kCostBoxY = 300, kCostRows = 4, kCostCorners = kCornerLowerLeft | kCornerLowerRight;
 constexpr int kCostBoxWidth0 = 201, kCostBoxWidth1 = 233;
 constexpr int kLayLabels = 6, kTrackRemoveLabels = 10, kPlaceLabels0 = 17, kPlaceLabels1 = 44;
-constexpr int kStationRemoveLabels0 = 21, kStationRemoveLabels1 = 48, kSelectionHint = 53;
+constexpr int kStationRemoveLabels0 = 21, kStationRemoveLabels1 = 48;
 constexpr std::uint32_t kAmountColour = 0xE8F0FF, kHeadingFill = 0x3A5D76, kHeadingOutline = 0x4B799E;
 constexpr std::uint32_t kHeadingText = 0x606068, kWhite = 0xFFFFFF;
 constexpr int kTrackGroups[] = {45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56};
@@ -94,19 +96,24 @@ static void DrawRemoveVeils(int x, int y, int previewControl, int costWidth, int
     }
 }
 
-// The selection request and hint of the area operations.
-static void AreaSelection(int x, int y, int previewControl, bool request, int textIndex) {
-    if (request) ToolSelection.selectionRequest = 1;
-    CMapView* view = SingletonTable.mapView;
-    if (!view) return;
-    if (view->selectionEnabled != 0) {
-        int l = 0, t = 0, r = 0, b = 0;
-        PaletteControlBox(previewControl, x, y, l, t, r, b);
-        DrawPulsingLabel(l, t, r, b, GetWindowText(WindowBuildPalette, textIndex));
-    } else {
-        view->EnableSelection(1);
-        view->CancelSelectionStep();
-    }
+// The track page's area removal: the option on, the remove mode, the
+// palette in front and the removal chosen.
+static bool TrackAreaRemoval() {
+    return ThePaletteWindows().trackAction != 0 && OptionValue(OptionId::AreaOperations) != 0 &&
+        OptionValue(OptionId::AreaRemoval) != 0 && FrontDialog == WindowBuildPalette;
+}
+
+// Page 1's platform length and line count buttons work in the place mode
+// on the stations' tab.
+static bool StationSizeControlsOn(int tab) { return ThePaletteWindows().stationAction == 0 && tab == 0; }
+
+// Page 1 shows the level gauge for the elevated station (the stations'
+// item 1) in the place mode, on the stations' tab in the remove mode, and
+// whenever the level display is on.
+static bool StationPageShowsGauge(int tab, int selected) {
+    const int mode = ThePaletteWindows().stationAction != 0 ? 1 : 0;
+    return (mode == 0 && tab == 0 && selected == 1) || (mode == 1 && tab == 0) ||
+        OptionValue(OptionId::HeightDisplay) != 0;
 }
 
 static int CursorGroundLevel() {
@@ -117,9 +124,22 @@ static int CursorGroundLevel() {
     return GetCursorCellLevel(cx, cy);
 }
 
+// The gauge's boxes of `page`: each level's box, hittable, the highest on
+// top.
+static void PlaceLevelGauge(int page) {
+    for (int v = 0; v < kLevels; ++v) {
+        UiControlRecord& c = Control(BuildFirstLevelBox + v);
+        c.x = kGaugeX + kGaugePageShiftX * page;
+        c.y = kGaugeY + kGaugePageShiftY * page + kLevelBoxStep * (kLevels - 1 - v);
+        c.width = kLevelBoxWidth + 1;
+        c.height = kLevelBoxStep + 1;
+        c.page = 0;
+    }
+}
+
 static void DrawLevelGauge(int x, int y, int page, int a, int controlAlpha) {
-    const int left = x + 180 + 32 * page;
-    const int top0 = y + 92 + 10 * page;
+    const int left = x + kGaugeX + kGaugePageShiftX * page;
+    const int top0 = y + kGaugeY + kGaugePageShiftY * page;
     const bool cut = OptionValue(OptionId::HeightDisplay) != 0;
     const int cutLevel = OptionLevel(OptionId::HeightDisplay);
     const int ground = CursorGroundLevel();
@@ -130,12 +150,6 @@ static void DrawLevelGauge(int x, int y, int page, int a, int controlAlpha) {
         if (v == WorkingLevel)
             DrawFillRectScreen(PressedColour, 2 * a / 3, left, top, left + kLevelBoxWidth, top + kLevelBoxStep);
         DrawFrameRect(kLevelOutline, a, left, top, left + kLevelBoxWidth, top + kLevelBoxStep);
-        UiControlRecord& c = Control(BuildFirstLevelBox + v);
-        c.x = 180 + 32 * page;
-        c.y = 92 + 10 * page + kLevelBoxStep * (kLevels - 1 - v);
-        c.width = kLevelBoxWidth + 1;
-        c.height = kLevelBoxStep + 1;
-        c.page = 0;
         DrawControl(BuildFirstLevelBox + v, controlAlpha);
         if (v >= kLowLevels && v <= ground)
             DrawFillRectScreen(kLevelGround, a / 2, left + 16, top, left + kLevelBoxWidth, top + 15);
@@ -171,13 +185,7 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
     }
 
     // The track panel over the first item control.
-    UiControlRecord& panel = Control(kTrackPanel);
-    const UiControlRecord& area = Control(BuildItemArea);
-    panel.x = area.x;
-    panel.y = area.y;
-    panel.width = area.width;
-    panel.height = kTrackPanelHeight;
-    panel.flags = kControlHittable;
+    const UiControlRecord& panel = Control(kTrackPanel);
     DrawControlPressed(kTrackPanel, a, 0, 0, selected != kSpecialItem ? 1 : 0);
     const int left = x + panel.x, top = y + panel.y, right = left + panel.width - 1;
     DrawFillRectScreen(kHeadingFill, a / 10, left + 1, top + 1, right - 1, top + 15);
@@ -225,8 +233,7 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
         }
         if (OptionValue(OptionId::AreaOperations) != 0) {
             const bool removal = OptionValue(OptionId::AreaRemoval) != 0;
-            if (FrontDialog == WindowBuildPalette && removal)
-                AreaSelection(x, y, BuildTrackPreview, true, kSelectionHint);
+            if (TrackAreaRemoval()) DrawAreaSelectionHint(WindowBuildPalette, x, y, BuildTrackPreview);
             DrawControlPressed(BuildAreaRemovalButton, a, 0, 0, removal ? 1 : 0);
             DrawControl(BuildAreaRemovalLabel, a);
         }
@@ -261,10 +268,7 @@ static void DrawStationPage(int x, int y, int a) {
 
     const int view = ViewRotationCopy & 3;
     const bool front = FrontDialog == WindowBuildPalette;
-    bool sizeControlsOn = false;
     if (mode == 0) {
-        for (int id : {BuildStationListA, BuildStationListB}) Control(id).flags = kControlHittable;
-        for (int id = BuildScrollTrack; id <= BuildThumb; ++id) Control(id).flags = kControlHittable;
         DrawRowPanelSimple(WindowBuildPalette, kCostBoxX, kCostBoxY, kCostBoxWidth1, kCostRows,
             tab == 0 ? kPlaceLabels0 : kPlaceLabels1, a, kCostCorners);
         const PaletteItemSlot s = SelectedItem(1, tab);
@@ -276,7 +280,6 @@ static void DrawStationPage(int x, int y, int a) {
             const CostBoxAmounts amounts = StationCostBox(tab, selected, category, subtype);
             DrawAmounts(x, y, 236, amounts.build, front ? amounts.cells : 0, front ? amounts.total : 0, a);
         }
-        sizeControlsOn = tab == 0;
     } else {
         DrawRemoveVeils(x, y, BuildStationPreview, kCostBoxWidth1, a, 3);
         DrawRowPanelSimple(WindowBuildPalette, kCostBoxX, kCostBoxY, kCostBoxWidth1, kCostRows,
@@ -301,16 +304,9 @@ static void DrawStationPage(int x, int y, int a) {
             DrawPaletteItemPreview(BuildStationPreview, 0, 0, BuildPicture, 0, view, a);
         }
     }
-    const int sizeAlpha = sizeControlsOn ? a : a / 3;
-    for (int id = BuildLengthButton; id <= BuildLastSizeControl; ++id) {
-        const bool hittable = sizeControlsOn && (id - BuildLengthButton) % 2 == 0;
-        Control(id).flags = hittable ? kControlHittable : 0;
-        DrawControl(id, sizeAlpha);
-    }
-    // The elevated station (the tab's item 1) is placed at a level.
-    const bool gauge = (mode == 0 && tab == 0 && selected == 1) || (mode == 1 && tab == 0) ||
-        OptionValue(OptionId::HeightDisplay) != 0;
-    if (gauge) DrawLevelGauge(x, y, 1, a, sizeAlpha);
+    const int sizeAlpha = StationSizeControlsOn(tab) ? a : a / 3;
+    for (int id = BuildLengthButton; id <= BuildLastSizeControl; ++id) DrawControl(id, sizeAlpha);
+    if (StationPageShowsGauge(tab, selected)) DrawLevelGauge(x, y, 1, a, sizeAlpha);
 }
 
 // The guide's page: the shown page's mode, on page 1 also its tab.
@@ -321,32 +317,54 @@ static int GuidePageShown() {
     return ThePaletteWindows().stationAction != 0 ? kGuideStationRemove[tab] : kGuidePlace[tab];
 }
 
-// The guide's page named, the shown page's item controls laid out and, in
-// the lay and place modes, the tool selection taken from the tab's selected
-// item: what the painter draws and the map's tool builds with this frame.
-static void Prepare() {
-    GuidePage = GuidePageShown();
-    if (WindowTable[std::size_t(WindowBuildPalette)].page == 0) {
-        const int tab = std::clamp(TrackPaletteGroup.group, 0, kTrackPaletteGroups - 1);
-        ClearItemControls(0, tab);
-        if (tab == 0) {
-            int first = kFirstItemControl;
-            for (int group : kTrackGroups)
-                first += LayoutPaletteItems(0, tab, first, kTrackItemsY, group, kTrackItemsX);
-        }
-        if (ThePaletteWindows().trackAction != 0) return;
-        const PaletteItemSlot s = SelectedItem(0, tab);
-        const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
-        ToolSelection.category = category;
-        ToolSelection.subtype = subtype;
-        ToolSelection.direction = PaletteItemState(category, subtype);
-        return;
+// Page 0: the tab's item controls and the track panel over the item area
+// laid out, the level gauge placed and, in the lay mode, the tool selection
+// taken from the tab's selected item; in the remove mode the area removal's
+// selection asked of the map.
+static void PrepareTrackPage() {
+    const int tab = std::clamp(TrackPaletteGroup.group, 0, kTrackPaletteGroups - 1);
+    ClearItemControls(0, tab);
+    if (tab == 0) {
+        int first = kFirstItemControl;
+        for (int group : kTrackGroups) first += LayoutPaletteItems(0, tab, first, kTrackItemsY, group, kTrackItemsX);
     }
+    UiControlRecord& panel = Control(kTrackPanel);
+    const UiControlRecord& area = Control(BuildItemArea);
+    panel.x = area.x;
+    panel.y = area.y;
+    panel.width = area.width;
+    panel.height = kTrackPanelHeight;
+    panel.flags = kControlHittable;
+    PlaceLevelGauge(0);
+    ThePaletteWindows().areaSelectionHint[0] = TrackAreaRemoval() && TakeAreaSelection();
+    if (ThePaletteWindows().trackAction != 0) return;
+    const PaletteItemSlot s = SelectedItem(0, tab);
+    const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
+    ToolSelection.category = category;
+    ToolSelection.subtype = subtype;
+    ToolSelection.direction = PaletteItemState(category, subtype);
+}
+
+// Page 1: the tab's item controls laid out, the tabs and the list's scroll
+// bar hittable in the place mode, the size buttons hittable where they
+// work, the level gauge placed where it shows and, in the place mode, the
+// tool selection taken from the tab's selected item.
+static void PrepareStationPage() {
     const int tab = std::clamp(StationPaletteList.list, 0, kBuildPaletteTabs - 1);
+    const int selected = StationPaletteList.selectedEntry[std::size_t(tab)];
     ClearItemControls(1, tab);
     int next = kFirstItemControl;
     for (int group : kStationGroups[tab]) next += LayoutPaletteItems(1, tab, next, kListItemsY, group, kListItemsX);
+    ThePaletteWindows().areaSelectionHint[0] = false;
+    const bool sizeControlsOn = StationSizeControlsOn(tab);
+    for (int id = BuildLengthButton; id <= BuildLastSizeControl; ++id) {
+        const bool hittable = sizeControlsOn && (id - BuildLengthButton) % 2 == 0;
+        Control(id).flags = hittable ? kControlHittable : 0;
+    }
+    if (StationPageShowsGauge(tab, selected)) PlaceLevelGauge(1);
     if (ThePaletteWindows().stationAction != 0) return;
+    for (int id : {BuildStationListA, BuildStationListB}) Control(id).flags = kControlHittable;
+    for (int id = BuildScrollTrack; id <= BuildThumb; ++id) Control(id).flags = kControlHittable;
     const PaletteItemSlot s = SelectedItem(1, tab);
     const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
     const std::size_t sub = std::size_t(std::clamp(subtype, 0, kToolSubtypes - 1));
@@ -355,6 +373,16 @@ static void Prepare() {
     ToolSelection.size = ThePaletteWindows().toolLevels.size[sub];
     ToolSelection.variant = ThePaletteWindows().toolLevels.variant[sub];
     ToolSelection.direction = PaletteItemState(category, subtype);
+}
+
+// The guide's page named and the shown page laid out: what the painter
+// draws and the map's tool builds with this frame.
+static void Prepare() {
+    GuidePage = GuidePageShown();
+    if (WindowTable[std::size_t(WindowBuildPalette)].page == 0)
+        PrepareTrackPage();
+    else
+        PrepareStationPage();
 }
 
 static void Draw(int x, int y, int alpha) {
@@ -374,6 +402,24 @@ static void Draw(int x, int y, int alpha) {
 
 void DrawConstructionPalette(int x, int y, int alpha) { build_palette::Draw(x, y, alpha); }
 void PrepareConstructionPalette() { build_palette::Prepare(); }
+
+bool TakeAreaSelection() {
+    ToolSelection.selectionRequest = 1;
+    CMapView* view = SingletonTable.mapView;
+    if (!view) return false;
+    if (view->selectionEnabled != 0) return true;
+    view->EnableSelection(1);
+    view->CancelSelectionStep();
+    return false;
+}
+
+void DrawAreaSelectionHint(int window, int x, int y, int previewControl) {
+    constexpr int kSelectionHintText = 53; // the same text index in both palettes
+    if (!ThePaletteWindows().areaSelectionHint[window == WindowBuildPalette ? 0 : 1]) return;
+    int l = 0, t = 0, r = 0, b = 0;
+    PaletteControlBox(previewControl, x, y, l, t, r, b);
+    DrawPulsingLabel(l, t, r, b, GetWindowText(window, kSelectionHintText));
+}
 
 CostBoxAmounts TrackCostBox(bool trackRun, int category, int subtype) {
     const QuoteValues& q = PricingQuote.current;

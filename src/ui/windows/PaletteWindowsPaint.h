@@ -4,17 +4,21 @@
 // The construction palette (window 90): page 0 the track pieces (lay or
 // remove), page 1 the stations and the structures along the track (place
 // or remove) in two tabs; a preview, a cost box and the level gauge. Before
-// it paints, the page's item controls are laid out and the chosen item is
-// written into ToolSelection (PrepareConstructionPalette); the painter only
-// reads them, and its prices never book anything.
+// it paints, the page's item controls, the track panel and the level
+// gauge's boxes are laid out, the controls' hit flags set, the chosen item
+// written into ToolSelection and the area tools' selection asked of the map
+// (PrepareConstructionPalette); the painter only reads them, and its prices
+// never book anything.
 //
 // The structure palette (window 91): page 0 the structures that are not
 // track in six tabs (build or remove, preview, cost box, the area-tool
 // buttons); page 1 the two links at the map edge on the minimap. Before it
-// paints at (x, y), page 0's item controls are laid out and the chosen item
-// is written into ToolSelection, and on page 1 the shown link's can-build
-// flag is found while the minimap lies on the target, where its candidate
-// line is drawn (PrepareStructurePalette). Its prices never book anything.
+// paints at (x, y), the controls' hit flags are set; on page 0 the item
+// controls are laid out, the chosen item is written into ToolSelection and
+// the area tools' selection is asked of the map; on page 1 the shown link's
+// item row is laid out and its can-build flag found while the minimap lies
+// on the target, where its candidate line is drawn
+// (PrepareStructurePalette). Its prices never book anything.
 //
 // Main thread only, inside the frame's scene.
 #include "ui/windows/PaletteWindowsState.h"
@@ -59,6 +63,15 @@ void CellToMinimapPixel(int direction, int x, int y, int& outX, int& outY);
 // The grid reference of a cell: a column letter 'A' + x / 32 and a row
 // digit '1' + y / 32 (coordinates clamped to the map).
 void CellGridReference(int x, int y, char16_t (&out)[3]);
+
+// The area tools' selection asked of the map for this frame: the request
+// set in ToolSelection and the map view's rectangle selection switched on,
+// its step cancelled. True when the selection was on already: the palette
+// then shows its hint over the preview (DrawAreaSelectionHint).
+bool TakeAreaSelection();
+// The hint over palette `window`'s preview control, when the frame found the
+// selection on (CPaletteWindows::areaSelectionHint).
+void DrawAreaSelectionHint(int window, int x, int y, int previewControl);
 
 void PrepareStructurePalette(int x, int y);
 void DrawStructurePalette(int x, int y, int alpha);

@@ -45,7 +45,7 @@ constexpr int kListHeight = 401;
 constexpr int kListX = 226, kListY = 36, kListGridWidth = 240, kListGridHeight = kListHeight - 1;
 constexpr int kCostBoxX = 11, kCostBoxY = 364, kCostBoxWidth = 201, kCostRows = 4;
 constexpr int kCostCorners = kCornerLowerLeft | kCornerLowerRight;
-constexpr int kBuildLabels = 11, kRemoveLabels = 15, kSelectionHint = 53;
+constexpr int kBuildLabels = 11, kRemoveLabels = 15;
 constexpr int kAreaButtonX = 398, kRandomButtonX = 435, kAreaButtonY = 441;
 // Page 1.
 constexpr int kMinimapX = 227, kMinimapY = 37;
@@ -77,18 +77,28 @@ static void DrawName(int x, int y, int category, int subtype, int a) {
         DrawTextAt(FontKindAuto, name, x + 206, y + 368, AlignRight, a, kAmountColour);
 }
 
-static void AreaSelection(int x, int y) {
-    ToolSelection.selectionRequest = 1;
-    CMapView* view = SingletonTable.mapView;
-    if (!view) return;
-    if (view->selectionEnabled != 0) {
-        int l = 0, t = 0, r = 0, b = 0;
-        PaletteControlBox(StructurePreview, x, y, l, t, r, b);
-        DrawPulsingLabel(l, t, r, b, Text(kSelectionHint));
-    } else {
-        view->EnableSelection(1);
-        view->CancelSelectionStep();
-    }
+// The item the build mode shows: the tab's selected entry.
+static PaletteItemSlot SelectedItem(int tab) {
+    const int selected = ThePaletteWindows().structureList.selectedEntry[std::size_t(tab)];
+    return FindPaletteItem(0, tab, kSecondItemControl + selected);
+}
+
+// The build mode's area tools work with the shown item while the palette is
+// in front.
+static bool AreaToolsOn(int category, int subtype) {
+    return FrontDialog == WindowStructurePalette && AreaToolsEnabled(category, subtype);
+}
+
+// The area tools' selection is asked of the map: in the build mode where
+// the tools work with the item and the selection is chosen, in the demolish
+// mode where the further operation is chosen, the palette in front.
+static bool AreaSelectionAsked(int tab) {
+    if (FrontDialog != WindowStructurePalette) return false;
+    if (ThePaletteWindows().structureMode != 0)
+        return OptionValue(OptionId::AreaOperations) != 0 && OptionValue(OptionId::AreaFurtherOperation) != 0;
+    if (OptionValue(OptionId::AreaPlacement) == 0 || OptionValue(OptionId::AreaSelection) == 0) return false;
+    const PaletteItemSlot s = SelectedItem(tab);
+    return AreaToolsOn(std::max<int>(s.group, 0), std::max<int>(s.item, 0));
 }
 
 static void DrawStructurePage(int x, int y, int a) {
@@ -117,13 +127,9 @@ static void DrawStructurePage(int x, int y, int a) {
     const int view = ViewRotationCopy & 3;
     const bool front = FrontDialog == WindowStructurePalette;
     if (mode == 0) {
-        for (int id = StructureFirstListTab; id < StructureFirstListTab + kStructurePaletteTabs; ++id)
-            Control(id).flags = kControlHittable;
-        for (int id = StructureScrollTrack; id <= StructureThumb; ++id) Control(id).flags = kControlHittable;
-        Control(StructurePreview).flags = kControlHittable;
         DrawRowPanelSimple(
             WindowStructurePalette, kCostBoxX, kCostBoxY, kCostBoxWidth, kCostRows, kBuildLabels, a, kCostCorners);
-        const PaletteItemSlot s = FindPaletteItem(0, tab, kSecondItemControl + selected);
+        const PaletteItemSlot s = SelectedItem(tab);
         const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
         const int rotation = PaletteItemState(category, subtype);
         DrawPaletteItemPreview(StructurePreview, category, subtype, StructurePicture, rotation, view, a);
@@ -134,17 +140,15 @@ static void DrawStructurePage(int x, int y, int a) {
             if (!front) DrawMoneyText(x + 204, y + 422, 0, DigitGroupSize, 0, kAmountColour);
         }
         if (OptionValue(OptionId::AreaPlacement) != 0) {
-            const bool enabled = front && AreaToolsEnabled(category, subtype);
+            const bool enabled = AreaToolsOn(category, subtype);
             const bool selection = OptionValue(OptionId::AreaSelection) != 0;
             const bool random = OptionValue(OptionId::AreaRandomDirections) != 0;
             const int toolAlpha = enabled ? a : a / 3;
-            if (enabled && selection) AreaSelection(x, y);
-            Control(StructureAreaButton).flags = enabled ? kControlHittable : 0;
+            if (enabled && selection) DrawAreaSelectionHint(WindowStructurePalette, x, y, StructurePreview);
             DrawControlPressed(StructureAreaButton, toolAlpha, kAreaButtonX - Control(StructureAreaButton).x,
                 kAreaButtonY - Control(StructureAreaButton).y, selection ? 1 : 0);
             DrawControlOffset(StructureAreaLabel, kAreaButtonX - Control(StructureAreaButton).x, 0, toolAlpha);
             const bool randomEnabled = enabled && selection;
-            Control(StructureRandomButton).flags = randomEnabled ? kControlHittable : 0;
             DrawControlPressed(StructureRandomButton, randomEnabled ? a : a / 3,
                 kRandomButtonX - Control(StructureRandomButton).x, kAreaButtonY - Control(StructureRandomButton).y,
                 random ? 1 : 0);
@@ -177,8 +181,7 @@ static void DrawStructurePage(int x, int y, int a) {
         }
         if (OptionValue(OptionId::AreaOperations) != 0) {
             const bool further = OptionValue(OptionId::AreaFurtherOperation) != 0;
-            if (further && front) AreaSelection(x, y);
-            Control(StructureAreaButton).flags = kControlHittable;
+            if (further && front) DrawAreaSelectionHint(WindowStructurePalette, x, y, StructurePreview);
             DrawControlPressed(StructureAreaButton, a, kRandomButtonX - Control(StructureAreaButton).x,
                 kAreaButtonY - Control(StructureAreaButton).y, further ? 1 : 0);
             DrawControlOffset(StructureAreaLabel, kRandomButtonX - Control(StructureAreaButton).x, 0, a);
@@ -330,11 +333,7 @@ static void DrawLinkPage(int x, int y, int a) {
     const std::array<std::int64_t, kEdgeLinkAmounts> amounts = {
         quote.baseCost, quote.equipmentCost, quote.landPrice, quote.fee, quote.total};
     const bool used = quote.bought != 0;
-    for (int id : {LinkBuyButton, LinkFlipButton}) {
-        Control(id).flags = used ? 0 : kControlHittable;
-        DrawControl(id, used ? a / 2 : a);
-    }
-    Control(LinkMinimap).flags = used ? 0 : kControlHittable;
+    for (int id : {LinkBuyButton, LinkFlipButton}) DrawControl(id, used ? a / 2 : a);
     DrawControl(LinkFlipPreview, a);
     DrawControlPressed(LinkKindA, a, 0, 0, link == 0 ? 1 : 0);
     DrawControlPressed(LinkKindB, a, 0, 0, link == 1 ? 1 : 0);
@@ -351,10 +350,6 @@ static void DrawLinkPage(int x, int y, int a) {
         if (SetViewportClipped(x + MainBarSlide() + kMinimapX, y + kMinimapY, kMinimapSide - 1, kMinimapSide - 1))
             DrawCandidateLine(x, y, link);
     }
-    int next = kSecondItemControl;
-    for (int id = kSecondItemControl; id <= kSecondItemControlLast; ++id) Control(id).flags = 0;
-    ClearPaletteItemRow(1, link, kSecondItemControl);
-    next += LayoutPaletteItems(1, link, next, 38, kLinkGroup + link, 228);
     DrawLinkInfo(x, y, link, a);
 
     int l = 0, t = 0, r = 0, b = 0;
@@ -381,16 +376,25 @@ static int GuidePageShown() {
     return kGuideLinkFirst + std::clamp(ThePaletteWindows().edgeLinkPage.kind, 0, kEdgeLinks - 1);
 }
 
-// The guide's page named; on the link page, the shown link's can-build
-// flag found while its line is on the target; on the structure page, the tab's item controls laid out and, in the build
-// mode, the tool selection taken from the tab's selected item: what the
-// painter draws and the map's tool builds with this frame.
-static void Prepare(int x, int y) {
-    GuidePage = GuidePageShown();
-    if (WindowTable[std::size_t(WindowStructurePalette)].page != 0) {
-        if (MinimapOnTarget(x, y)) FindCanBuild(std::clamp(ThePaletteWindows().edgeLinkPage.kind, 0, kEdgeLinks - 1));
-        return;
-    }
+// The link page: the buy and flip buttons and the minimap hittable while
+// the shown link is not bought, the link's item row laid out, and its
+// can-build flag found while its line is on the target.
+static void PrepareLinkPage(int x, int y) {
+    const int link = std::clamp(ThePaletteWindows().edgeLinkPage.kind, 0, kEdgeLinks - 1);
+    const bool used = ReadEdgeLinkQuote(link).bought != 0;
+    ThePaletteWindows().areaSelectionHint[1] = false;
+    for (int id : {LinkBuyButton, LinkFlipButton, LinkMinimap}) Control(id).flags = used ? 0 : kControlHittable;
+    if (MinimapOnTarget(x, y)) FindCanBuild(link);
+    for (int id = kSecondItemControl; id <= kSecondItemControlLast; ++id) Control(id).flags = 0;
+    ClearPaletteItemRow(1, link, kSecondItemControl);
+    (void)LayoutPaletteItems(1, link, kSecondItemControl, 38, kLinkGroup + link, 228);
+}
+
+// The structure page: the tab's item controls laid out; in the build mode
+// the tabs, the list's scroll bar and the preview hittable and the tool
+// selection taken from the tab's selected item; the area tools' buttons
+// hittable where they work and their selection asked of the map.
+static void PrepareStructurePage() {
     const int tab = std::clamp(ThePaletteWindows().structureList.list, 0, kStructurePaletteTabs - 1);
     for (int id = kSecondItemControl; id <= StructurePicture; ++id) Control(id).flags = 0;
     ClearPaletteItemRow(0, tab, kSecondItemControl);
@@ -398,20 +402,43 @@ static void Prepare(int x, int y) {
     int next = kSecondItemControl;
     for (int g = 0; g < groups.count; ++g)
         next += LayoutPaletteItems(0, tab, next, 38, groups.groups[std::size_t(g)], 228);
-    if (ThePaletteWindows().structureMode != 0) return;
-    const int selected = ThePaletteWindows().structureList.selectedEntry[std::size_t(tab)];
-    const PaletteItemSlot s = FindPaletteItem(0, tab, kSecondItemControl + selected);
+    ThePaletteWindows().areaSelectionHint[1] = AreaSelectionAsked(tab) && TakeAreaSelection();
+    if (ThePaletteWindows().structureMode != 0) {
+        if (OptionValue(OptionId::AreaOperations) != 0) Control(StructureAreaButton).flags = kControlHittable;
+        return;
+    }
+    for (int id = StructureFirstListTab; id < StructureFirstListTab + kStructurePaletteTabs; ++id)
+        Control(id).flags = kControlHittable;
+    for (int id = StructureScrollTrack; id <= StructureThumb; ++id) Control(id).flags = kControlHittable;
+    Control(StructurePreview).flags = kControlHittable;
+    const PaletteItemSlot s = SelectedItem(tab);
     const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
+    if (OptionValue(OptionId::AreaPlacement) != 0) {
+        const bool enabled = AreaToolsOn(category, subtype);
+        Control(StructureAreaButton).flags = enabled ? kControlHittable : 0;
+        const bool randomEnabled = enabled && OptionValue(OptionId::AreaSelection) != 0;
+        Control(StructureRandomButton).flags = randomEnabled ? kControlHittable : 0;
+    }
     ToolSelection.category = category;
     ToolSelection.subtype = subtype;
     ToolSelection.direction = PaletteItemState(category, subtype);
+}
+
+// The guide's page named and the shown page laid out: what the painter
+// draws and the map's tool builds with this frame.
+static void Prepare(int x, int y) {
+    GuidePage = GuidePageShown();
+    Control(StructureLinkPageTab).flags = kControlHittable;
+    if (WindowTable[std::size_t(WindowStructurePalette)].page != 0)
+        PrepareLinkPage(x, y);
+    else
+        PrepareStructurePage();
 }
 
 static void Draw(int x, int y, int alpha) {
     const int a = DimWindowAlphaBehindFront(alpha, WindowStructurePalette);
     ClearWindowControlsDrawn(WindowStructurePalette);
     DrawWindowFrame(WindowStructurePalette, a);
-    Control(StructureLinkPageTab).flags = kControlHittable;
     for (int id = StructureBody; id <= StructureLinkPageTab; ++id) DrawControl(id, a);
     if (WindowTable[std::size_t(WindowStructurePalette)].page == 0)
         DrawStructurePage(x, y, a);
