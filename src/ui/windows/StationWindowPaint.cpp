@@ -99,6 +99,46 @@ static RowLook LookOf(int mode, bool irregularRow, int a) {
     return {false, true, a / 3, a};
 }
 
+// The editor's summary entry a row shows.
+static const TimetableEditorEntry& EntryOf(StationToolRow row) {
+    return StationSummary[std::size_t(SummaryIndex(row.train, row.line))];
+}
+
+// A row whose train has minute-by-minute settings of its own at the station.
+static bool IsIrregularRow(StationToolRow row) {
+    const StationTimetableRecord* record = ShownTimetableRecord;
+    return record && CStationTimetable::TestSlotFlag(15, row.line + 1, *record, row.train) != 0;
+}
+
+// The train and platform line of visible row n; a train outside the editor's
+// trains has no row.
+static bool RowShown(StationToolRow row) { return row.train >= 0 && row.train < kEditorTrains; }
+
+// Visible row i's nine fields, laid across the window and hittable by the
+// row's stop mode.
+static void LayOutRow(int i, int n, const StationToolColumns& c, bool perLine, int lines) {
+    const int T = c.train, M = c.mode, I = c.interval, A = c.days, B = c.direction, C = c.work;
+    const StationToolRow row = StationToolRowOf(n, perLine, lines);
+    if (!RowShown(row)) return;
+    const RowLook look = LookOf(EntryOf(row).departureMode, IsIrregularRow(row), 0);
+    struct Place {
+        int x, width;
+    };
+    const Place places[FieldCount] = {{1, c.WindowWidth() - 16}, {T + 1, M + 1}, {T + M + 1, kTimeFieldWidth},
+        {T + M + 25, kTimeFieldWidth}, {T + M + 49, I + 1}, {T + M + I + 49, A + 1}, {T + M + I + A + 49, 1},
+        {T + M + I + A + 49, B + 1}, {T + M + I + A + B + 49, C + 1}};
+    for (int k = 0; k < FieldCount; ++k) {
+        const int id = Cell(k, i);
+        if (k == FieldMode) SetHittable(id, true);
+        if (k >= FieldHour && k <= FieldMonths) SetHittable(id, look.timeHittable);
+        if (k >= FieldDirection) SetHittable(id, look.workHittable);
+        UiControlRecord& control = Control(id);
+        control.x = places[k].x;
+        control.y = kCellTop + kStationToolRowHeight * i;
+        control.width = places[k].width;
+    }
+}
+
 static void DrawTitleBar(int x, int y, int a, int width) {
     constexpr int w = WindowStationTool;
     DrawFillRectScreen(kWhite, a, x, y, x + width - 1, y + kTitleHeight);
@@ -117,34 +157,18 @@ static void DrawTitleBar(int x, int y, int a, int width) {
 
 static void DrawRow(int x, int y, int a, int i, int n, const StationToolColumns& c, bool perLine, int lines) {
     const int T = c.train, M = c.mode, I = c.interval, A = c.days, B = c.direction, C = c.work;
-    const int width = c.WindowWidth();
     const StationToolRow row = StationToolRowOf(n, perLine, lines);
-    if (row.train < 0 || row.train >= kEditorTrains) return;
-    const TimetableEditorEntry& e = StationSummary[std::size_t(SummaryIndex(row.train, row.line))];
-    const StationTimetableRecord* record = ShownTimetableRecord;
-    const bool irregularRow = record && CStationTimetable::TestSlotFlag(15, row.line + 1, *record, row.train) != 0;
+    if (!RowShown(row)) return;
+    const TimetableEditorEntry& e = EntryOf(row);
+    const bool irregularRow = IsIrregularRow(row);
     const std::uint32_t colour = irregularRow ? kIrregularRow : kText;
     const RowLook look = LookOf(e.departureMode, irregularRow, a);
     const bool selected = perLine ? ListSelectionArrays.trainLines[std::size_t(row.train)][std::size_t(row.line)] == 1
                                   : ListSelectionArrays.trainRows[std::size_t(row.train)] == 1;
 
-    struct Place {
-        int x, width;
-    };
-    const Place places[FieldCount] = {{1, width - 16}, {T + 1, M + 1}, {T + M + 1, kTimeFieldWidth},
-        {T + M + 25, kTimeFieldWidth}, {T + M + 49, I + 1}, {T + M + I + 49, A + 1}, {T + M + I + A + 49, 1},
-        {T + M + I + A + 49, B + 1}, {T + M + I + A + B + 49, C + 1}};
-    const int cellY = kCellTop + kStationToolRowHeight * i;
     const int textY = y + kTextTop + kStationToolRowHeight * i;
     for (int k = 0; k < FieldCount; ++k) {
         const int id = Cell(k, i);
-        if (k == FieldMode) SetHittable(id, true);
-        if (k >= FieldHour && k <= FieldMonths) SetHittable(id, look.timeHittable);
-        if (k >= FieldDirection) SetHittable(id, look.workHittable);
-        UiControlRecord& control = Control(id);
-        control.x = places[k].x;
-        control.y = cellY;
-        control.width = places[k].width;
         DrawControlPressed(id, a, 0, 0, selected ? 1 : 0);
         if (k == FieldMinute) {
             const std::uint32_t strip = !selected       ? kWhite
@@ -199,20 +223,20 @@ static void DrawRow(int x, int y, int a, int i, int n, const StationToolColumns&
         GetCargoWorkText, e.secondValue, kWorkTexts, x + T + M + I + A + B + C / 2 + 50, textY, look.workAlpha, kText);
 }
 
-static void Draw(int x, int y, int alpha) {
-    constexpr int w = WindowStationTool;
-    const int a = alpha;
-    ClearWindowControlsDrawn(w);
-    const StationSelectionRecord& s = TheStationWindow().stationSelection;
-    if (!ShowStationAtCell(s.x, s.y, s.level)) {
-        ResetCursorCell();
-        (void)CloseWindow(nullptr, w);
-        return;
-    }
+// The columns of the language group and row mode, and the rows shown.
+static StationToolColumns Columns() { return StationToolColumnsFor(LanguageWidthFlag, PerLine()); }
+static int Rows() { return PerLine() ? kStationToolLineRows : kStationToolTrainRows; }
 
+// The tool laid out for its language group and row mode: the rows the list
+// shows, the window's and body's size, the title buttons and the scroll bar
+// at the right edge, the list's thumb, each visible row's fields and the
+// name header and field across the window.
+static void LayOut() {
+    constexpr int w = WindowStationTool;
+    (void)SetLanguageWidthFlag(CurrentLanguage);
     const bool perLine = PerLine();
-    const StationToolColumns c = StationToolColumnsFor(SetLanguageWidthFlag(CurrentLanguage), perLine);
-    const int rows = perLine ? kStationToolLineRows : kStationToolTrainRows;
+    const StationToolColumns c = Columns();
+    const int rows = Rows();
     ListVisibleRows = rows;
 
     const int width = c.WindowWidth();
@@ -227,9 +251,38 @@ static void Draw(int x, int y, int alpha) {
     Control(StationHelp).x = width - 46;
     Control(StationScrollDown).y = rows * kStationToolRowHeight + 25;
 
+    UpdateScrollThumbTimetable();
+    const int lines = StationLines();
+    const int first = Control(StationThumb).scrollPos;
+    for (int i = 0; i < rows; ++i) LayOutRow(i, first + i, c, perLine, lines);
+
+    // The name field starts after the header's caption (StationNameFieldLeft).
+    const int nameLeft = StationNameFieldLeft(c.train, GetControlLabelText(StationNameHeader));
+    UiControlRecord& header = Control(StationNameHeader);
+    header.x = 1;
+    header.y = kTitleHeight + 1;
+    header.width = width - 2;
+    UiControlRecord& field = Control(StationNameField);
+    field.x = nameLeft + 1;
+    field.y = kTitleHeight + 1;
+    field.width = width - nameLeft - 2;
+}
+
+static void Draw(int x, int y, int alpha) {
+    constexpr int w = WindowStationTool;
+    const int a = alpha;
+    ClearWindowControlsDrawn(w);
+    const StationSelectionRecord& s = TheStationWindow().stationSelection;
+    if (!ShowStationAtCell(s.x, s.y, s.level)) return;
+
+    const bool perLine = PerLine();
+    const StationToolColumns c = Columns();
+    const int rows = Rows();
+    const int width = c.WindowWidth();
+    const int height = WindowTable[w].height;
+
     DrawTitleBar(x, y, a, width);
 
-    UpdateScrollThumbTimetable();
     const int lines = StationLines();
     const int first = Control(StationThumb).scrollPos;
     for (int i = 0; i < rows; ++i) DrawRow(x, y, a, i, first + i, c, perLine, lines);
@@ -238,14 +291,11 @@ static void Draw(int x, int y, int alpha) {
     // header's caption: a caption longer than the train column pushes it
     // right rather than being covered.
     const int nameLeft = StationNameFieldLeft(c.train, GetControlLabelText(StationNameHeader));
-    Control(StationNameHeader).width = width - 2;
-    Control(StationNameField).width = width - nameLeft - 2;
-    DrawControlPlaced(StationNameHeader, 1, kTitleHeight + 1, a);
-    DrawControlPlaced(StationNameField, nameLeft + 1, kTitleHeight + 1, a);
+    DrawControl(StationNameHeader, a);
+    DrawControl(StationNameField, a);
     DrawTextClipped(x + nameLeft + 1, x + width - 8, y + 24, y + 36, x + width - 8, y + 24,
         TheStationWindow().nameEdit.data(), AlignRight, FontKindAuto, a, kText);
 
-    UpdateScrollThumbTimetable();
     const int trackHeight = std::max(Control(StationScrollTrack).height, 1);
     DrawControlScaled(StationScrollTrack, a, 1.0f, float(rows * kStationToolRowHeight - 31) / float(trackHeight));
     for (int id : {StationScrollUp, StationScrollDown, StationThumb}) DrawControl(id, a);
@@ -281,14 +331,6 @@ StationToolRow StationToolRowOf(int n, bool perLine, int lines) {
 
 void DrawStationTool(int x, int y, int alpha) { kv_station_paint::Draw(x, y, alpha); }
 
-// The station tool's guide page follows the editor's mode; a tool whose
-// cell holds no station is closed by its painter and names no page.
-void CStationWindow::BeforePaint(int id, int, int) {
-    if (id != WindowStationTool) return;
-    const StationSelectionRecord& s = stationSelection;
-    if (ShowStationAtCell(s.x, s.y, s.level))
-        GuidePage = kv_station_paint::PerLine() ? kEditorLineRows : kEditorTrainRows;
-}
 
 namespace kv_station_paint::points {
 
@@ -327,20 +369,19 @@ static int SettingOf(int slot) {
     return PointsRouteChoice[std::size_t(slot)];
 }
 
-static void Draw(int x, int y, int alpha) {
-    constexpr int w = WindowPointsTool;
-    const int a = alpha;
+// The picked points still stand in the schedule.
+static bool PointsShown() {
     CPointsSchedule* schedule = SingletonTable.pointsSchedule;
     const PointsSelectionRecord& p = TheStationWindow().pointsSelection;
-    const int occurrence = p.values[kPointsOccurrence];
-    if (!schedule || !schedule->GetRecord(occurrence, p.x, p.y, p.level)) {
-        ResetCursorCell();
-        (void)CloseWindow(nullptr, w);
-        return;
-    }
-    const int record = schedule->FindRecord(occurrence, p.x, p.y, p.level);
-    (void)SetLanguageWidthFlag(CurrentLanguage);
+    return schedule && schedule->GetRecord(p.values[kPointsOccurrence], p.x, p.y, p.level);
+}
 
+// The window laid out for the rows it shows: its size, the title buttons and
+// scroll bar, the thumb's scroll kept to the train slots and each row's
+// cells.
+static void LayOut() {
+    constexpr int w = WindowPointsTool;
+    (void)SetLanguageWidthFlag(CurrentLanguage);
     const int rows = Rows();
     const int listBottom = rows * kPointsRowHeight;
     WindowTable[w].width = kPointsWindowWidth;
@@ -352,6 +393,22 @@ static void Draw(int x, int y, int alpha) {
     Control(PointsThumb).x = kThumbX;
     Control(PointsHelp).x = kHelpX;
     Control(PointsClose).x = kCloseX;
+    UiControlRecord& thumb = Control(PointsThumb);
+    thumb.scrollPos = std::clamp(thumb.scrollPos, 0, CTrainFleet::kTrainSlots - rows);
+    for (int i = 0; i < rows; ++i) {
+        Control(PointsFirstName + i).width = kNameCellWidth;
+        Control(PointsFirstRoute + i).width = kSettingCellWidth;
+    }
+}
+
+static void Draw(int x, int y, int alpha) {
+    constexpr int w = WindowPointsTool;
+    const int a = alpha;
+    if (!PointsShown()) return;
+    const PointsSelectionRecord& p = TheStationWindow().pointsSelection;
+    const int record = SingletonTable.pointsSchedule->FindRecord(p.values[kPointsOccurrence], p.x, p.y, p.level);
+    const int rows = Rows();
+    const int listBottom = rows * kPointsRowHeight;
 
     DrawFillRectScreen(kWhite, a, x, y, x + kPointsWindowWidth - 1, y + kTitleHeight);
     DrawFrameRect(kBlack, a, x, y, x + kPointsWindowWidth - 1, y + kTitleHeight);
@@ -365,15 +422,12 @@ static void Draw(int x, int y, int alpha) {
     DrawFrameRect(kBlack, a, x, y, x + kPointsWindowWidth - 1, y + WindowTable[w].height - 1);
     DrawControl(PointsBody, a);
 
-    UiControlRecord& thumb = Control(PointsThumb);
-    thumb.scrollPos = std::clamp(thumb.scrollPos, 0, CTrainFleet::kTrainSlots - rows);
+    const UiControlRecord& thumb = Control(PointsThumb);
     const CTrainFleet* fleet = SingletonTable.trainFleet;
     for (int i = 0; i < rows; ++i) {
         const int slot = thumb.scrollPos + i;
         const int rowY = y + kRowTextTop + kPointsRowHeight * i;
         const int pressed = ListSelectionArrays.trainRows[std::size_t(slot)] == 1 ? 1 : 0;
-        Control(PointsFirstName + i).width = kNameCellWidth;
-        Control(PointsFirstRoute + i).width = kSettingCellWidth;
         DrawControlPressed(PointsFirstName + i, a, 1, kRowsTop + kPointsRowHeight * i, pressed);
         DrawControlPressed(PointsFirstRoute + i, a, kSettingCellX, kRowsTop + kPointsRowHeight * i, pressed);
         DrawTextAt(FontKindAuto, GetWindowText(w, kTrainLabel), x + kTrainLabelX, rowY, AlignLeft, a, kText);
@@ -502,12 +556,35 @@ static DropDownLayout LayOut(int kind, int language) {
     return l;
 }
 
+// The hour entry i of the drop-down shows; −1 for an entry of another kind
+// or the hours-or-none entry's none.
+static int EntryHour(const TimetableDropDownRecord& dropDown, int i) {
+    if (dropDown.kind == KindHours) return HourBase(dropDown.hourBase) + i;
+    if (dropDown.kind == KindHoursOrNone && i > 0) return HourBase(dropDown.secondHourBase) + i - 1;
+    return -1;
+}
+
+// The drop-down sized for its kind and language and its entries placed,
+// each hittable but an hour past the day's.
+static void LayOutDropDown() {
+    const TimetableDropDownRecord& dropDown = TheStationWindow().dropDown;
+    const DropDownLayout layout = LayOut(dropDown.kind, CurrentLanguage);
+    SetSize(WindowTimetableDropDown, layout.width, layout.height);
+    for (int i = 0; i < layout.count; ++i) {
+        UiControlRecord& c = Control(TimetableFirstValueRow + i);
+        c.x = layout.entryX[i];
+        c.y = layout.entryY[i];
+        c.width = layout.entryWidth[i];
+        c.height = kDropDownRow;
+        c.flags = EntryHour(dropDown, i) >= kHoursPerDay ? 0 : kRowFlags;
+    }
+}
+
 static void DrawDropDown(int x, int y, int alpha) {
     constexpr int window = WindowTimetableDropDown;
     const TimetableDropDownRecord& dropDown = TheStationWindow().dropDown;
     const int kind = dropDown.kind;
     const DropDownLayout layout = LayOut(kind, CurrentLanguage);
-    SetSize(window, layout.width, layout.height);
     ClearWindowControlsDrawn(window);
     if (layout.count == 0) return;
     // The editor shows train rows unless the timetables are kept per
@@ -515,22 +592,12 @@ static void DrawDropDown(int x, int y, int alpha) {
     const bool trainRows = !PerLine();
     for (int i = 0; i < layout.count; ++i) {
         const int id = TimetableFirstValueRow + i;
-        UiControlRecord& c = Control(id);
-        c.x = layout.entryX[i];
-        c.y = layout.entryY[i];
-        c.width = layout.entryWidth[i];
-        c.height = kDropDownRow;
-        c.flags = kRowFlags;
+        const UiControlRecord& c = Control(id);
         int a = alpha;
-        int hour = -1;
+        const int hour = EntryHour(dropDown, i);
         if (kind == KindStop && trainRows && i >= kFirstTrainRowDimmed && i <= kLastTrainRowDimmed)
             a = alpha / kDimDivisor;
-        if (kind == KindHours) hour = HourBase(dropDown.hourBase) + i;
-        if (kind == KindHoursOrNone && i > 0) hour = HourBase(dropDown.secondHourBase) + i - 1;
-        if (hour >= kHoursPerDay) {
-            a = alpha / kDimDivisor;
-            c.flags = 0;
-        }
+        if (hour >= kHoursPerDay) a = alpha / kDimDivisor;
         DrawControl(id, alpha);
         const int labelX = x + c.x + c.width / 2 + 1, labelY = y + c.y + kLabelDropDown;
         switch (kind) {
@@ -561,12 +628,16 @@ static void DrawDropDown(int x, int y, int alpha) {
     Outline(window, x, y, alpha);
 }
 
+// The points' direction list at its size, its entries across it.
+static void LayOutPointsList() {
+    SetSize(WindowPointsDirectionList, kPointsListWidth, kPointsListHeight);
+    for (int i = 0; i < kPointsListEntries; ++i) Control(PointsFirstRouteRow + i).width = kPointsListWidth;
+}
+
 static void DrawPointsList(int x, int y, int alpha) {
     constexpr int window = WindowPointsDirectionList;
-    SetSize(window, kPointsListWidth, kPointsListHeight);
     ClearWindowControlsDrawn(window);
     for (int i = 0; i < kPointsListEntries; ++i) {
-        Control(PointsFirstRouteRow + i).width = kPointsListWidth;
         DrawControl(PointsFirstRouteRow + i, alpha);
         DrawTextAt(FontKindAuto, GetPointsSettingText(i), x + kPointsLabelX, y + kPointsLabelDrop + kRowStep * i,
             AlignCentre, alpha, kListText);
@@ -579,3 +650,29 @@ static void DrawPointsList(int x, int y, int alpha) {
 DropDownLayout LayOutDropDown(int kind, int language) { return kv_station_paint::lists::LayOut(kind, language); }
 void DrawTimetableDropDown(int x, int y, int alpha) { kv_station_paint::lists::DrawDropDown(x, y, alpha); }
 void DrawPointsDirectionList(int x, int y, int alpha) { kv_station_paint::lists::DrawPointsList(x, y, alpha); }
+
+// A station tool or points window whose cell no longer holds its station or
+// points is closed, the cursor cell reset; it names no page, is not laid out
+// and its painter draws nothing.
+static void CloseGoneWindow(int id) {
+    ResetCursorCell();
+    (void)CloseWindow(nullptr, id);
+}
+
+// Each window is laid out before it paints. The station tool's guide page
+// follows the editor's mode, and the tool is laid out for the station shown.
+void CStationWindow::BeforePaint(int id, int, int) {
+    if (id == WindowStationTool) {
+        const StationSelectionRecord& s = stationSelection;
+        if (!ShowStationAtCell(s.x, s.y, s.level)) return CloseGoneWindow(id);
+        GuidePage = kv_station_paint::PerLine() ? kEditorLineRows : kEditorTrainRows;
+        kv_station_paint::LayOut();
+    } else if (id == WindowPointsTool) {
+        if (!kv_station_paint::points::PointsShown()) return CloseGoneWindow(id);
+        kv_station_paint::points::LayOut();
+    } else if (id == WindowTimetableDropDown) {
+        kv_station_paint::lists::LayOutDropDown();
+    } else if (id == WindowPointsDirectionList) {
+        kv_station_paint::lists::LayOutPointsList();
+    }
+}

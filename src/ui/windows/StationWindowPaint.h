@@ -10,10 +10,13 @@
 // picked station's name and its timetable editor, one row per train (or,
 // with a timetable per platform line, per train and line) showing its stop
 // mode, first departure, interval, operating days, direction and cargo work
-// from the editor's summary; the painter sizes the window for the language
-// and the row mode and decides which fields of a row can be clicked. When
-// the picked cell no longer holds points or a station, the window closes
-// itself.
+// from the editor's summary. Before a window paints, the family lays it
+// out (CStationWindow::BeforePaint): the station window is sized for the
+// language and the row mode and its rows' fields placed and made clickable
+// by their stop mode, the points window sized and its scroll kept to the
+// train slots, the pop-ups sized and their entries placed; the painters only
+// read that. When the picked cell no longer holds points or a station, the
+// window is closed before it paints, and its painter draws nothing.
 //
 // Main thread only, inside the frame's scene.
 #include "ui/windows/StationWindow.h"

@@ -1,14 +1,16 @@
 // The points schedule window: it closes itself on the frame after its
 // points record goes, numbers its rows from the scroll, marks a train with
 // settings of its own at these points in blue, and shows nothing for a
-// setting outside the texts.
+// setting outside the texts; it is laid out before it paints.
 #include "ContentsTestSupport.h"
+#include "LaidControls.h"
 
 #include "core/SingletonTable.h"
 #include "save/SaveSections.h"
 #include "transport/PointsSchedule.h"
 #include "transport/TrainFleet.h"
 #include "ui/ListRows.h"
+#include "ui/WindowClassTable.h"
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
 #include "ui/windows/StationWindowPaint.h"
@@ -95,6 +97,39 @@ TEST_F(PointsWindowTest, RowsAreNumberedFromTheScroll) {
     UiControlTable[552].scrollPos = 70;
     Draw();
     EXPECT_EQ(UiControlTable[552].scrollPos, 60 - 12);
+}
+
+// Before the window paints, it is sized for its rows, its scroll kept to
+// the sixty trains and its rows' cells sized; the painter leaves it all.
+TEST_F(PointsWindowTest, TheWindowIsLaidOutBeforeItPaints) {
+    struct Case {
+        int rows, scroll, clamped;
+    };
+    const WindowRecord& w = WindowTable[WindowPointsTool];
+    for (const Case c : {Case{12, 5, 5}, Case{12, 70, 48}, Case{3, -3, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "rows " << c.rows << " scroll " << c.scroll);
+        ListVisibleRows = c.rows;
+        UiControlTable[552].scrollPos = c.scroll;
+        CWindowClass& family = WindowObject(WindowPointsTool);
+        family.BeforePaint(WindowPointsTool, 0, 0);
+        EXPECT_EQ(w.width, kPointsWindowWidth);
+        EXPECT_EQ(w.height, c.rows * 17 + 23);
+        EXPECT_EQ(UiControlTable[552].scrollPos, c.clamped);
+        EXPECT_EQ(UiControlTable[554].width, 71);
+        EXPECT_EQ(UiControlTable[566].width, 61);
+        // Other values in, which a painter that laid the window out would
+        // undo.
+        PutOtherLayout(w.firstControl, w.lastControl);
+        UiControlTable[552].scrollPos = c.clamped == 0 ? 1 : c.clamped - 1; // another row in range
+        WindowTable[WindowPointsTool].height += 1;
+        const std::vector<UiControlRecord> laid = LaidControls(w.firstControl, w.lastControl);
+        const int height = w.height;
+        (void)family.Paint(WindowPointsTool, 0, 0, 255, 1.0f);
+        EXPECT_TRUE(LaidControls(w.firstControl, w.lastControl) == laid);
+        EXPECT_EQ(w.height, height);
+        EXPECT_EQ(w.open, 1);
+    }
+    ListVisibleRows = kStartListVisibleRows;
 }
 
 TEST_F(PointsWindowTest, ATrainWithItsOwnSettingsShowsTheDetailedEntryInBlue) {

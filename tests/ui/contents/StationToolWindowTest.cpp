@@ -1,11 +1,12 @@
 // The station tool window: it closes itself on the frame after its station
-// goes, sizes itself by language group and row mode, maps per-line rows to
+// goes, sizes itself by language group and row mode before it paints, maps per-line rows to
 // (train, line) by the station's lines, lets a row's fields be clicked by
 // the entry's stop mode, and draws values a saved block brought in outside
 // the texts as empty cells. Golden pictures in Japanese and US English, in
 // both row modes; rewrite them on purpose with KV_UPDATE_GOLDEN=1.
 #include "ContentsTestSupport.h"
 #include "GoldenImage.h"
+#include "LaidControls.h"
 #include "UsEnglishText.h"
 
 #include "core/SingletonTable.h"
@@ -14,6 +15,7 @@
 #include "transport/StationTimetable.h"
 #include "ui/ListRows.h"
 #include "ui/TimetableEditor.h"
+#include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/GuideOverlay.h"
@@ -179,6 +181,66 @@ TEST_F(StationToolWindowTest, TheWindowIsSizedByLanguageGroupAndRowMode) {
         EXPECT_EQ(UiControlTable[584].y, c.rows * 17 + 25);
         EXPECT_TRUE(UiControlTable[Cell(8, c.rows - 1)].drawn);
         EXPECT_EQ(c.rows == 15, bool(UiControlTable[Cell(0, 14)].drawn));
+    }
+}
+
+// Before the tool paints, it is laid out for the station shown: the rows
+// the list shows, the window's size, the scroll bar's place and thumb, each
+// visible row's fields from the scrolled-to row and the name field; the
+// painter leaves all of it as it was.
+TEST_F(StationToolWindowTest, TheToolIsLaidOutBeforeItPaints) {
+    FontSetScope fonts;
+    FillRows();
+    constexpr int kSkip = -1;
+    const struct {
+        int language;
+        bool perLine;
+        int scroll;
+        int width, rows, modeFieldX;
+        int timesHittable; // row 0's hour field; kSkip unchecked
+    } cases[] = {
+        {0, false, 0, 395, 12, 65, 1},    // row 0: train 1 departs
+        {1, false, 3, 506, 12, 71, 0},    // row 0: train 4 stays
+        {0, true, 0, 419, 15, 89, kSkip}, // per line: the train column 24 wider
+        {3, true, 2, 530, 15, 95, kSkip},
+    };
+    const WindowRecord& w = WindowTable[WindowStationTool];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "language " << c.language << " per line " << c.perLine);
+        Option(OptionId::Language).level = c.language;
+        CurrentLanguage = c.language;
+        PerLine(c.perLine);
+        ListVisibleRows = kStartListVisibleRows;
+        UiControlTable[kThumb].scrollPos = c.scroll;
+        CWindowClass& family = WindowObject(WindowStationTool);
+        family.BeforePaint(WindowStationTool, kX, kY);
+        EXPECT_EQ(ListVisibleRows, c.rows);
+        EXPECT_EQ(w.width, c.width);
+        EXPECT_EQ(w.height, c.rows * 17 + 42);
+        EXPECT_EQ(UiControlTable[kBody].width, c.width);
+        EXPECT_EQ(UiControlTable[kThumb].x, c.width - 14);
+        EXPECT_EQ(UiControlTable[kThumb].scrollPos, c.scroll);
+        EXPECT_EQ(UiControlTable[std::size_t(Cell(1, 0))].x, c.modeFieldX);
+        EXPECT_EQ(UiControlTable[std::size_t(Cell(1, c.rows - 1))].y, 39 + 17 * (c.rows - 1));
+        if (c.timesHittable != kSkip) {
+            EXPECT_EQ(Hittable(Cell(2, 0)), c.timesHittable == 1);
+        }
+
+        // Other values in, which a painter that laid the tool out again
+        // would undo.
+        const int first = w.firstControl, last = w.lastControl;
+        PutOtherLayout(first, last);
+        ListVisibleRows = 99;
+        WindowTable[WindowStationTool].width += 1;
+        WindowTable[WindowStationTool].height += 1;
+        const std::vector<UiControlRecord> laid = LaidControls(first, last);
+        const int width = w.width, height = w.height;
+        (void)family.Paint(WindowStationTool, kX, kY, 255, 1.0f);
+        EXPECT_TRUE(LaidControls(first, last) == laid);
+        EXPECT_EQ(ListVisibleRows, 99);
+        EXPECT_EQ(w.width, width);
+        EXPECT_EQ(w.height, height);
+        EXPECT_EQ(WindowTable[WindowStationTool].open, 1);
     }
 }
 
