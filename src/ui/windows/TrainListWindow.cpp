@@ -225,9 +225,17 @@ void ChooseCatalogueCarCount(int row) {
 } // namespace
 } // namespace kv_train_list_window
 
-// The train list's guide pages are its strip's states.
+// Each window is laid out before it paints; the train list's guide pages
+// are its strip's states.
 void CTrainListWindow::BeforePaint(int id, int, int) {
-    if (id == WindowTrainList) GuidePage = TrainListStateOf(SelectedTrain);
+    if (id == WindowTrainList) {
+        GuidePage = TrainListStateOf(SelectedTrain);
+        LayOutTrainList();
+    } else if (id == WindowVehicleCatalogue) {
+        LayOutVehicleCatalogue();
+    } else if (id == WindowTrainFormationList || id == WindowTypeFormationList) {
+        LayOutFormationList(id);
+    }
 }
 
 int CTrainListWindow::Paint(int id, int x, int y, int alpha, float) {

@@ -131,9 +131,11 @@ static void DrawParticulars(int x, int y, int a, int slot, TrainListState state)
     DrawMoneyText(x + kValueRight, y + ValueRow(5), std::int32_t(run.cost), DigitGroupSize, a, kTrainFigureColour);
 }
 
+// The status strip's button of a state.
+static int StateButton(TrainListState state) { return TrainListNewTrain + (state - TrainListNoTrain); }
+
 static void DrawStatusStrip(int x, int y, int a, TrainListState state) {
-    const int button = TrainListNewTrain + (state - TrainListNoTrain);
-    PlaceStateButton(button);
+    const int button = StateButton(state);
     const int buttonAlpha =
         state == TrainListNoTrain && IsWindowOpen(WindowVehicleCatalogue) != 0 ? a / kBuyDimDivisor : a;
     DrawControl(button, buttonAlpha);
@@ -168,8 +170,7 @@ static void DrawTrainListImpl(int x, int y, int alpha) {
     ClearWindowControlsDrawn(w);
     DrawWindowFrame(w, alpha);
     for (int id = TrainListBody; id <= TrainListTitle; ++id) DrawControl(id, a);
-    UiControlRecord& thumb = UiControlTable[TrainListThumb];
-    thumb.scrollPos = ClampTrainListScrollImpl(thumb.scrollPos);
+    const UiControlRecord& thumb = UiControlTable[TrainListThumb];
     const int trackHeight = std::max(UiControlTable[TrainListScrollTrack].height, 1);
     DrawControlScaled(TrainListScrollTrack, a, 1.0f, kScrollTrackHeight / float(trackHeight));
     for (int id = TrainListScrollTrack + 1; id <= TrainListThumb; ++id) DrawControl(id, a);
@@ -193,9 +194,18 @@ static void DrawTrainListImpl(int x, int y, int alpha) {
     DrawVeilBehindFront(w, alpha);
 }
 
+// The list's scroll brought into its rows and the status strip's button of
+// the selected train's state placed and hittable.
+static void LayOutTrainListImpl() {
+    UiControlRecord& thumb = UiControlTable[TrainListThumb];
+    thumb.scrollPos = ClampTrainListScrollImpl(thumb.scrollPos);
+    PlaceStateButton(StateButton(TrainListStateOfImpl(SelectedTrain)));
+}
+
 } // namespace kv_train_list_paint
 
 int ClampTrainListScroll(int scrollRows) { return kv_train_list_paint::ClampTrainListScrollImpl(scrollRows); }
+void LayOutTrainList() { kv_train_list_paint::LayOutTrainListImpl(); }
 TrainListState TrainListStateOf(int slot) { return kv_train_list_paint::TrainListStateOfImpl(slot); }
 void DrawTrainList(int x, int y, int alpha) { kv_train_list_paint::DrawTrainListImpl(x, y, alpha); }
 
@@ -429,10 +439,17 @@ static void DrawRows(int x, int y, int a, int d, int scroll, int32_t selected, i
     }
 }
 
+// The controls placed from the window's width and the list's scroll kept to
+// its rows.
+static void LayOutWindow() {
+    Layout(WindowTable[WindowVehicleCatalogue].width);
+    UiControlRecord& thumb = Control(CatalogueThumb);
+    thumb.scrollPos = ClampScroll(thumb.scrollPos, VehicleListCount);
+}
+
 static void Draw(int x, int y, int alpha) {
     constexpr int w = WindowVehicleCatalogue;
     const int W = WindowTable[w].width;
-    Layout(W);
     ClearWindowControlsDrawn(w);
     const int a = DimWindowAlphaBehindFront(alpha, w);
     DrawWindowFrame(w, alpha);
@@ -467,8 +484,7 @@ static void Draw(int x, int y, int alpha) {
     if (!trainMode) DrawControlOffset(CatalogueCarCount, kLengthFieldX, kLengthFieldY, a);
     DrawData(x, y, a, vehicle, length, !trainMode);
 
-    UiControlRecord& thumb = Control(CatalogueThumb);
-    thumb.scrollPos = ClampScroll(thumb.scrollPos, VehicleListCount);
+    const UiControlRecord& thumb = Control(CatalogueThumb);
     const int trackHeight = std::max(Control(CatalogueScrollTrack).height, 1);
     DrawControlScaled(CatalogueScrollTrack, a, 1.0f, kScrollTrackHeight / float(trackHeight));
     for (int id = CatalogueScrollTrack + 1; id <= CatalogueThumb; ++id) DrawControl(id, a);
@@ -506,7 +522,7 @@ static void Draw(int x, int y, int alpha) {
 
 bool IsCatalogueVehicleVeiled(int32_t vehicleId) { return kv_train_list_paint::catalogue::IsVeiled(vehicleId); }
 int ClampCatalogueScroll(int scroll, int count) { return kv_train_list_paint::catalogue::ClampScroll(scroll, count); }
-void LayoutVehicleCatalogue(int width) { kv_train_list_paint::catalogue::Layout(width); }
+void LayOutVehicleCatalogue() { kv_train_list_paint::catalogue::LayOutWindow(); }
 void DrawVehicleCatalogue(int x, int y, int alpha) { kv_train_list_paint::catalogue::Draw(x, y, alpha); }
 
 namespace kv_train_list_paint::formations {
@@ -529,12 +545,18 @@ static FormationRange RangeOf(int32_t vehicleId) {
 
 // The list of the selected trains (128) offers the selected train's
 // vehicle's lengths; the catalogue's (129) the chosen vehicle's.
+static FormationRange RangeShown(int window) {
+    return RangeOf(window == WindowTrainFormationList ? SelectedTrainsVehicle() : VehicleListSelection.vehicleId);
+}
+
+// The list's height: a row per length.
+static void LayOut(int window) {
+    WindowTable[std::size_t(window)].height = kRowStep * RangeShown(window).count + kListPadding;
+}
+
 static void Draw(int window, int x, int y, int alpha) {
-    int32_t vehicle = VehicleListSelection.vehicleId;
-    if (window == WindowTrainFormationList) vehicle = SelectedTrainsVehicle();
-    const FormationRange range = RangeOf(vehicle);
-    WindowRecord& w = WindowTable[std::size_t(window)];
-    w.height = kRowStep * range.count + kListPadding;
+    const FormationRange range = RangeShown(window);
+    const WindowRecord& w = WindowTable[std::size_t(window)];
     ClearWindowControlsDrawn(window);
     const int first = window == WindowTrainFormationList ? TrainCarCountFirstRow : CatalogueCarCountFirstRow;
     for (int k = 0; k < range.count; ++k) {
@@ -548,6 +570,7 @@ static void Draw(int window, int x, int y, int alpha) {
 } // namespace kv_train_list_paint::formations
 
 FormationRange FormationRangeOf(int32_t vehicleId) { return kv_train_list_paint::formations::RangeOf(vehicleId); }
+void LayOutFormationList(int window) { kv_train_list_paint::formations::LayOut(window); }
 void DrawFormationList(int window, int x, int y, int alpha) {
     kv_train_list_paint::formations::Draw(window, x, y, alpha);
 }

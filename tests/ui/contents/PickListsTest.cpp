@@ -1,8 +1,13 @@
 // The language menu and the pick lists: each sizes its window from its
 // entries every frame; a language without its text file is not offered;
 // the timetable drop-down's layouts in both language groups, with hours of
-// 24 or more not hittable; the formation lists from the vehicle's lengths.
+// 24 or more not hittable; the formation lists from the vehicle's lengths;
+// the station family's pop-ups and the formation lists laid out before they
+// paint.
+#include "LaidControls.h"
 #include "TrainContentsSupport.h"
+
+#include "ui/WindowClassTable.h"
 
 #include "text/LanguageText.h"
 #include "text/TextTables.h"
@@ -172,6 +177,59 @@ TEST_F(PickListsTest, HoursOfTwentyFourOrMoreCannotBeHit) {
     Draw(WindowTimetableDropDown);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(UiControlTable[std::size_t(kFirstDropDownEntry + i)].flags, i < 2 ? kControlHittable : 0) << i;
+}
+
+// The drop-down, the points' direction list and the formation lists are
+// sized, and their entries placed and made hittable, before they paint; the
+// painters leave it all as it was.
+TEST_F(PickListsTest, TheListsAreLaidOutBeforeTheyPaint) {
+    constexpr int kSkip = -1;
+    struct Case {
+        const char* name;
+        int window, kind, vehicle;
+        int width, height;
+        int entry, entryHittable; // an entry's hit flag after BeforePaint; 0 none
+    };
+    // The test vehicles run from 1 to 3 cars.
+    Train(2, 4, 2, false);
+    SelectedTrain = 2;
+    const Case cases[] = {
+        {"hours from 20", WindowTimetableDropDown, 2, -1, 113, 111, kFirstDropDownEntry + 4, 0},
+        {"operating days", WindowTimetableDropDown, 5, -1, 45, 57, kFirstDropDownEntry + 2, 1},
+        {"an unknown kind", WindowTimetableDropDown, 9, -1, 0, 0, 0, 0},
+        {"the points' directions", WindowPointsDirectionList, 0, -1, 60, 39, 0, 0},
+        {"the selected train's lengths", WindowTrainFormationList, 0, -1, kSkip, 63, 0, 0},
+        {"the chosen vehicle's lengths", WindowTypeFormationList, 0, 6, kSkip, 63, 0, 0},
+        {"an unknown vehicle's", WindowTypeFormationList, 0, kUnknownVehicle, kSkip, 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::Families().station.dropDown.kind = c.kind;
+        kvtest::Families().station.dropDown.hourBase = 20;
+        VehicleListSelection.vehicleId = c.vehicle;
+        WindowRecord& w = WindowTable[std::size_t(c.window)];
+        w.open = 1;
+        FindWindowControlRange(c.window);
+        CWindowClass& family = WindowObject(c.window);
+        family.BeforePaint(c.window, 0, 0);
+        if (c.width != kSkip) {
+            EXPECT_EQ(w.width, c.width);
+        }
+        EXPECT_EQ(w.height, c.height);
+        if (c.entry != 0) {
+            EXPECT_EQ((UiControlTable[std::size_t(c.entry)].flags & kControlHittable) != 0, c.entryHittable == 1);
+        }
+        // Other values in, which a painter that laid the list out would undo.
+        PutOtherLayout(w.firstControl, w.lastControl);
+        w.width += 1;
+        w.height += 1;
+        const std::vector<UiControlRecord> laid = LaidControls(w.firstControl, w.lastControl);
+        const int width = w.width, height = w.height;
+        (void)family.Paint(c.window, 0, 0, 255, 1.0f);
+        EXPECT_TRUE(LaidControls(w.firstControl, w.lastControl) == laid);
+        EXPECT_EQ(w.width, width);
+        EXPECT_EQ(w.height, height);
+    }
 }
 
 TEST_F(PickListsTest, ADropDownOfAnUnknownKindShowsNothing) {

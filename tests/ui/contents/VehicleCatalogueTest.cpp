@@ -2,8 +2,12 @@
 // train's vehicle is shown with the list veiled and nothing of it
 // clickable, kind-5 vehicles not yet in service have their icons halved,
 // the rows past the list's count stay empty and unclickable, and a vehicle
-// the catalogue does not hold shows no picture.
+// the catalogue does not hold shows no picture; the layout and the list's
+// scroll are found before the catalogue paints.
+#include "LaidControls.h"
 #include "TrainContentsSupport.h"
+
+#include "ui/WindowClassTable.h"
 
 #include "ui/windows/TrainListWindowPaint.h"
 #include "ui/contents/WindowContents.h"
@@ -137,6 +141,37 @@ TEST_F(VehicleCatalogueTest, TheScrollStaysInsideTheList) {
     UiControlTable[1270].scrollPos = 4;
     Draw();
     EXPECT_EQ(UiControlTable[1270].scrollPos, 0);
+}
+
+// Before the catalogue paints, its controls are placed from the width and
+// the list's scroll is brought into the list; the painter leaves both, for
+// a vehicle on sale and for an existing train's (the list veiled).
+TEST_F(VehicleCatalogueTest, TheLayoutAndScrollAreFoundBeforeTheCataloguePaints) {
+    struct Case {
+        int width, count, scroll, clamped;
+        bool train;
+    };
+    Train(2, 4, 2, true);
+    const WindowRecord& w = WindowTable[WindowVehicleCatalogue];
+    for (const Case c : {Case{560, 20, 15, 9, false}, Case{650, 10, 4, 0, false}, Case{650, 20, 3, 3, true}}) {
+        SCOPED_TRACE(::testing::Message() << "width " << c.width << " scroll " << c.scroll);
+        SelectedTrain = c.train ? 2 : -1;
+        WindowTable[WindowVehicleCatalogue].width = c.width;
+        VehicleListCount = c.count;
+        UiControlTable[1270].scrollPos = c.scroll;
+        CWindowClass& family = WindowObject(WindowVehicleCatalogue);
+        family.BeforePaint(WindowVehicleCatalogue, 0, 0);
+        EXPECT_EQ(UiControlTable[1247].x, c.width - 25);
+        EXPECT_EQ(UiControlTable[kFirstRow].width, c.width - 295);
+        EXPECT_EQ(UiControlTable[1270].scrollPos, c.clamped);
+        // Other values in, which a painter that laid the catalogue out would
+        // undo.
+        PutOtherLayout(w.firstControl, w.lastControl);
+        UiControlTable[1270].scrollPos = c.scroll;
+        const std::vector<UiControlRecord> laid = LaidControls(w.firstControl, w.lastControl);
+        (void)family.Paint(WindowVehicleCatalogue, 0, 0, 240, 1.0f);
+        EXPECT_TRUE(LaidControls(w.firstControl, w.lastControl) == laid);
+    }
 }
 
 TEST_F(VehicleCatalogueTest, AnUnknownOrNoVehicleShowsNoPicture) {
