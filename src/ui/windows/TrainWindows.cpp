@@ -139,9 +139,7 @@ void DrawIconPanelImpl(int slot, int window, int x, int y, int vehicleFlag, int 
 void DrawTrainWindowImpl(int id, int x, int y, int alpha) {
     if (id < WindowFirstTrain || id > WindowLastTrain) return;
     const int slot = id - WindowFirstTrain;
-    WindowRecord& w = WindowTable[std::size_t(id)];
-    w.width = kTrainWindowWidth;
-    UiControlTable[std::size_t(kTrainWindowControlOffset + id)].width = kTrainWindowWidth;
+    const WindowRecord& w = WindowTable[std::size_t(id)];
 
     DrawFillRectScreen(kBlack, alpha / 2, x + 51, y + 1, x + 206, y + w.height - 2);
     DrawFrameRect(kBlack, alpha, x, y, x + kTrainWindowWidth - 1, y + w.height - 1);
@@ -181,6 +179,14 @@ void DrawIconPanel(int slot, int window, int x, int y, int vehicleFlag, int alph
     kv_train_windows::DrawIconPanelImpl(slot, window, x, y, vehicleFlag, alpha);
 }
 void DrawTrainWindow(int id, int x, int y, int alpha) { kv_train_windows::DrawTrainWindowImpl(id, x, y, alpha); }
+
+// A train window and its frame are given their fixed width before the
+// window paints; the painter draws at that width.
+void CTrainWindows::BeforePaint(int id, int, int) {
+    if (id < WindowFirstTrain || id > WindowLastTrain) return;
+    WindowTable[std::size_t(id)].width = kTrainWindowWidth;
+    UiControlTable[std::size_t(kTrainWindowControlOffset + id)].width = kTrainWindowWidth;
+}
 
 int CTrainWindows::Paint(int id, int x, int y, int alpha, float) {
     DrawTrainWindow(id, x, y, alpha);

@@ -31,6 +31,8 @@ static_assert(TrainWindowFirstFrame == WindowFirstTrain + kTrainWindowControlOff
 
 class CTrainWindows final : public CWindowClass {
 public:
+    // The window's and its frame's width set to the fixed width.
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     // A right press on a frame closes its window, or every selected train's
     // when its train is selected (global stage); a click on a frame or a

@@ -1,11 +1,14 @@
 // The train windows and their strips: the number in digit pictures, the
 // picture and lamp of a train, a free slot at half alpha, the train list's
-// narrower strip, the figures' load, and the train list's page, states and
-// buy button.
+// narrower strip, the figures' load, the window's width set before it
+// paints, and the train list's page, states and buy button, laid out before
+// the list paints.
+#include "LaidControls.h"
 #include "TrainContentsSupport.h"
 
 #include "platform/font/Font.h"
 #include "ui/ControlLayout.h"
+#include "ui/WindowClassTable.h"
 #include "ui/contents/ControlDraw.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/windows/TrainListWindowPaint.h"
@@ -107,8 +110,31 @@ TEST_F(TrainWindowTest, TheTrainsPictureIsItsSmallIconClippedToTheStrip) {
     EXPECT_EQ(pictures[0].left, 40 + 19);
     EXPECT_EQ(pictures[0].top, 60);
     EXPECT_EQ(pictures[0].right - pictures[0].left, 32);
-    EXPECT_EQ(WindowTable[WindowFirstTrain + 2].width, kTrainWindowWidth);
-    EXPECT_EQ(UiControlTable[kTrainWindowControlOffset + WindowFirstTrain + 2].width, kTrainWindowWidth);
+}
+
+// A train window and its frame are given their fixed width before the
+// window paints, whatever width they had; the painter leaves the width.
+TEST_F(TrainWindowTest, TheWidthIsSetBeforeTheWindowPaints) {
+    Train(2, 4, 2, true);
+    for (const int slot : {0, 2, 59}) {
+        SCOPED_TRACE(::testing::Message() << "slot " << slot);
+        const int id = WindowFirstTrain + slot;
+        const std::size_t frame = std::size_t(kTrainWindowControlOffset + id);
+        WindowTable[std::size_t(id)].width = 100;
+        UiControlTable[frame].width = 90;
+        CWindowClass& family = WindowObject(id);
+        family.BeforePaint(id, 40, 60);
+        EXPECT_EQ(WindowTable[std::size_t(id)].width, kTrainWindowWidth);
+        EXPECT_EQ(UiControlTable[frame].width, kTrainWindowWidth);
+        // Other widths in, which a painter that set the width would undo.
+        WindowTable[std::size_t(id)].width = 100;
+        UiControlTable[frame].width = 90;
+        BeginFrame();
+        (void)family.Paint(id, 40, 60, 255, 1.0f);
+        Present();
+        EXPECT_EQ(WindowTable[std::size_t(id)].width, 100);
+        EXPECT_EQ(UiControlTable[frame].width, 90);
+    }
 }
 
 TEST_F(TrainWindowTest, AVehicleMissingFromTheCatalogueDrawsNoPictureAndLeavesTheCache) {
@@ -241,6 +267,38 @@ TEST_F(TrainListTest, TheStatusStripFollowsTheSelectedTrainsState) {
         for (int b : {837, 838, 839, 840}) EXPECT_EQ(Drawn(b), c.activeButtons) << c.selected << " " << b;
         // The car count's field shows only for a train off the track.
         EXPECT_EQ(Drawn(827), c.page == 2) << c.selected;
+    }
+}
+
+// Before the list paints, its scroll is brought into its rows and the
+// status strip's button of the selected train's state is placed and made
+// hittable; the painter leaves both as they were.
+TEST_F(TrainListTest, TheScrollAndTheStateButtonAreLaidOutBeforeTheListPaints) {
+    Train(3, 1, 2, false);
+    Train(4, 1, 2, true);
+    struct Case {
+        int selected, scroll, clamped, button;
+    };
+    const WindowRecord& w = WindowTable[WindowTrainList];
+    for (const Case c : {Case{-1, 9, 6, 833}, Case{3, -2, 0, 834}, Case{4, 2, 2, 835}}) {
+        SCOPED_TRACE(::testing::Message() << "selected " << c.selected);
+        SelectedTrain = c.selected;
+        UiControlTable[766].scrollPos = c.scroll;
+        UiControlTable[std::size_t(c.button)].flags = 0;
+        CWindowClass& family = WindowObject(WindowTrainList);
+        family.BeforePaint(WindowTrainList, 0, 0);
+        EXPECT_EQ(UiControlTable[766].scrollPos, c.clamped);
+        const UiControlRecord& button = UiControlTable[std::size_t(c.button)];
+        EXPECT_EQ(button.x, 11);
+        EXPECT_EQ(button.y, 348);
+        EXPECT_EQ(button.flags, kControlImageAlways | kControlHittable);
+        // Other values in, which a painter that laid the list out would undo.
+        ASSERT_TRUE(c.button >= w.firstControl && c.button <= w.lastControl);
+        PutOtherLayout(w.firstControl, w.lastControl);
+        UiControlTable[766].scrollPos = c.clamped == 0 ? 1 : c.clamped - 1; // another row in range
+        const std::vector<UiControlRecord> laid = LaidControls(w.firstControl, w.lastControl);
+        (void)family.Paint(WindowTrainList, 0, 0, 240, 1.0f);
+        EXPECT_TRUE(LaidControls(w.firstControl, w.lastControl) == laid);
     }
 }
 
