@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/ControlLayout.h"
+#include "ui/ControlLayoutBuild.h"
 #include "ui/ListRows.h"
 #include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
@@ -418,6 +419,45 @@ TEST(WindowClassTableTest, TheFinanceStateIsSoundOnlyInsideItsTables) {
     for (const Case& c : cases) EXPECT_EQ(CFinanceWindow::IsSound(c.state), c.sound);
 }
 
+
+// The reserved windows' records lie on the ids no family's list lays: a
+// list that lays one of them (as a new window taking over the reserved
+// controls would) replaces the record whole, nothing of the reserved one
+// left, and the reserved records around it stay.
+TEST(WindowClassTableTest, AFamilysListTakesOverAReservedControlWhole) {
+    const UiControlArray& initial = InitialControlTable();
+    const auto firstOwnedBy = [&](int window) {
+        for (int id = 0; id < kControlCount; ++id)
+            if (initial[std::size_t(id)].owner == window) return id;
+        return -1;
+    };
+    const int taken = firstOwnedBy(WindowReserved104);
+    ASSERT_GE(taken, 0);
+    ASSERT_EQ(initial[std::size_t(taken)].page, 1);
+    const int kept = taken + 1;
+    ASSERT_EQ(initial[std::size_t(kept)].owner, WindowReserved111);
+
+    const ControlDescriptor takeOver[] = {
+        {.shape = ControlShape::Button, .id = taken, .owner = WindowReserved105, .width = 80, .label = 1}};
+    const std::span<const ControlDescriptor> withTakeOver[] = {takeOver};
+    const UiControlArray laid = LayControlTable(withTakeOver);
+    UiControlRecord button;
+    button.owner = WindowReserved105;
+    button.style = StyleButton;
+    button.flags = kControlImageAlways | kControlHittable;
+    button.hoverImage = button.pressImage = control_layout::kStyleHighlight;
+    button.image = control_layout::ButtonImage(80);
+    button.label = 1;
+    button.width = 80;
+    button.height = control_layout::kButtonHeight;
+    EXPECT_EQ(laid[std::size_t(taken)], button);
+    EXPECT_EQ(laid[std::size_t(kept)], initial[std::size_t(kept)]);
+    // With no family's list, every record is the reserved windows' or
+    // untouched.
+    const UiControlArray reservedOnly = LayControlTable({});
+    EXPECT_EQ(reservedOnly[std::size_t(taken)], initial[std::size_t(taken)]);
+    EXPECT_EQ(reservedOnly[std::size_t(kept)], initial[std::size_t(kept)]);
+}
 
 // The families' lines give every list's scroll bar once: each sits at its
 // own list's place, and its four controls are its window's.
