@@ -201,6 +201,22 @@ constexpr FamilyEntry kFamilies[] = {
         .controls = {kMessageBoxControls, kMessageWindowControls, kNoticeWindowControls}},
 };
 
+// Each window is served by one line at most: true when no id is claimed
+// twice (a window id is named once, in core or in its family's header, and
+// claimed once).
+constexpr bool EachWindowClaimedOnce() {
+    std::array<int, kWindowCount> claims{};
+    for (const FamilyEntry& f : kFamilies) {
+        for (const int id : f.ids)
+            if (id != 0) ++claims[std::size_t(id)];
+        for (int id = f.run.first; id <= f.run.last; ++id) ++claims[std::size_t(id)];
+    }
+    for (const int c : claims)
+        if (c > 1) return false;
+    return true;
+}
+static_assert(EachWindowClaimedOnce(), "a window id is claimed by two lines of the class table");
+
 // Every family's control lists, one after another in the families' order.
 constexpr std::size_t CountControlLists() {
     std::size_t n = 0;

@@ -438,11 +438,11 @@ TEST(WindowClassTableTest, AFamilysListTakesOverAReservedControlWhole) {
     ASSERT_EQ(initial[std::size_t(kept)].owner, WindowReserved111);
 
     const ControlDescriptor takeOver[] = {
-        {.shape = ControlShape::Button, .id = taken, .owner = WindowReserved105, .width = 80, .label = 1}};
+        {.shape = ControlShape::Button, .id = taken, .owner = WindowReserved117, .width = 80, .label = 1}};
     const std::span<const ControlDescriptor> withTakeOver[] = {takeOver};
     const UiControlArray laid = LayControlTable(withTakeOver);
     UiControlRecord button;
-    button.owner = WindowReserved105;
+    button.owner = WindowReserved117;
     button.style = StyleButton;
     button.flags = kControlImageAlways | kControlHittable;
     button.hoverImage = button.pressImage = control_layout::kStyleHighlight;
