@@ -426,16 +426,13 @@ TEST(WindowClassTableTest, TheFinanceStateIsSoundOnlyInsideItsTables) {
 // left, and the reserved records around it stay.
 TEST(WindowClassTableTest, AFamilysListTakesOverAReservedControlWhole) {
     const UiControlArray& initial = InitialControlTable();
-    const auto firstOwnedBy = [&](int window) {
-        for (int id = 0; id < kControlCount; ++id)
-            if (initial[std::size_t(id)].owner == window) return id;
-        return -1;
-    };
-    const int taken = firstOwnedBy(WindowReserved104);
-    ASSERT_GE(taken, 0);
-    ASSERT_EQ(initial[std::size_t(taken)].page, 1);
+    // The reserved editor's body, a frame control, and its title icon next
+    // to it.
+    const int taken = kControlReservedEditorBody;
     const int kept = taken + 1;
-    ASSERT_EQ(initial[std::size_t(kept)].owner, WindowReserved111);
+    ASSERT_EQ(initial[std::size_t(taken)].owner, WindowReserved70);
+    ASSERT_EQ(initial[std::size_t(taken)].kind, kControlFrame);
+    ASSERT_EQ(initial[std::size_t(kept)].owner, WindowReserved70);
 
     const ControlDescriptor takeOver[] = {
         {.shape = ControlShape::Button, .id = taken, .owner = WindowReserved117, .width = 80, .label = 1}};
