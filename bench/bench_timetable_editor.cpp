@@ -41,9 +41,9 @@ struct EditorWorld {
         Option(OptionId::TimetablePerPlatformLine).value = 1;
         TimetableOptions = 0;
         StationLineCount = 5;
-        kvtest::Families().station.stationSelection.x = kStationX;
-        kvtest::Families().station.stationSelection.y = kStationY;
-        kvtest::Families().station.stationSelection.level = kStationLevel;
+        kvtest::Family<CStationWindow>().stationSelection.x = kStationX;
+        kvtest::Family<CStationWindow>().stationSelection.y = kStationY;
+        kvtest::Family<CStationWindow>().stationSelection.level = kStationLevel;
         for (int t = 0; t < kEditorTrains; ++t) {
             ListSelectionArrays.trainRows[std::size_t(t)] = 1;
             ListSelectionArrays.trainLines[std::size_t(t)].fill(1);

@@ -311,11 +311,12 @@ void BM_TitleOpeningFrame(benchmark::State& state) {
     SessionTransitionNewGame = 1;
     // Every once-only step already taken: each frame draws the same moment.
     MeasureFrames(state, setup, [&] {
-        kvtest::Families().title.sequence = TitleSequenceRecord{TitleOpening, kBusiestOpeningMs, 2, 1, 1, 1, 1, 1, 1};
+        kvtest::Family<CTitleWindow>().sequence =
+            TitleSequenceRecord{TitleOpening, kBusiestOpeningMs, 2, 1, 1, 1, 1, 1, 1};
         (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
     });
     SetTitleWorld(nullptr);
-    kvtest::Families().title.sequence = TitleSequenceRecord{};
+    kvtest::Family<CTitleWindow>().sequence = TitleSequenceRecord{};
     SessionTransitionNewGame = 0;
 }
 
@@ -369,10 +370,10 @@ void BM_StationToolLineRows(benchmark::State& state) {
     SingletonTable.stationList = stations.get();
     SingletonTable.stationTimetable = timetables.get();
     SingletonTable.worldGrid = nullptr; // the picked cell is the station's own
-    kvtest::Families().station.stationSelection = StationSelectionRecord{};
-    kvtest::Families().station.stationSelection.x = 20;
-    kvtest::Families().station.stationSelection.y = 30;
-    kvtest::Families().station.stationSelection.level = 2;
+    kvtest::Family<CStationWindow>().stationSelection = StationSelectionRecord{};
+    kvtest::Family<CStationWindow>().stationSelection.x = 20;
+    kvtest::Family<CStationWindow>().stationSelection.y = 30;
+    kvtest::Family<CStationWindow>().stationSelection.level = 2;
     StationLineCount = 5;
     Option(OptionId::TimetablePerPlatformLine).value = 1;
     for (int t = 0; t < kEditorTrains; ++t)
@@ -395,7 +396,7 @@ void BM_StationToolLineRows(benchmark::State& state) {
     SingletonTable.stationTimetable = nullptr;
     ResetTimetableEditorState();
     ListSelectionArrays = ListSelectionRecord{};
-    kvtest::Families().station.stationSelection = StationSelectionRecord{};
+    kvtest::Family<CStationWindow>().stationSelection = StationSelectionRecord{};
     StationLineCount = 1;
     ResetOptionTable();
 }

@@ -10,9 +10,8 @@ src/ui/windows/<Family>*.{h,cpp} (StationWindow.cpp, StationWindowPaint.h,
 and state; another family, or any other part of the game, asks it through
 the free functions of ui/windows/<Family>Questions.h instead. Two files
 hold the families themselves and may include their headers: the layer's
-table (src/ui/WindowClassTable.cpp and the set's header
-src/ui/WindowClassTableFamilies.h) and the saved-window block
-(src/save/WindowBlock.cpp).
+table (src/ui/WindowClassTable.cpp, whose lines make the families' objects)
+and the saved-window block (src/save/WindowBlock.cpp).
 
 The script reads every src/**/*.{h,cpp,inc} of the root and reports, one
 line each as "file:line: includes <header>, a header of the <Family>
@@ -28,7 +27,7 @@ import re
 import sys
 
 WINDOWS = os.path.join("src", "ui", "windows")
-ALLOWED = {"src/ui/WindowClassTable.cpp", "src/ui/WindowClassTableFamilies.h", "src/save/WindowBlock.cpp"}
+ALLOWED = {"src/ui/WindowClassTable.cpp", "src/save/WindowBlock.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
 

@@ -3,11 +3,18 @@
 // windows they ask about (through core/WindowEvents.h or their own seams)
 // without reaching up into the window layer.
 
-// Every window id, named once. Ids 2 to 61 are the train windows (train
-// slot = id − 2; the two ends are named, the slots between them are
-// reached by offset); the dialog group is 83 to 139; 140 to 148 are the
-// fixed top layer. A reserved id has a record and sometimes controls, but
-// nothing opens it.
+// The window ids, each named once: here every id that code outside its own
+// family names (the floors below, the layer's tables, other families), and
+// the reserved windows whose layout or rules the code still names. Ids 2 to
+// 61 are the train windows (train slot = id − 2; the two ends are named,
+// the slots between them are reached by offset); the dialog group is 83 to
+// 139; 140 to 148 are the fixed top layer. A reserved id has a record and
+// sometimes controls, but nothing opens it; the windows served by no line
+// of the class table (ui/WindowClassTable.cpp) are the reserved ones. An id
+// that neither this file nor a family's header names (the gaps below) still
+// has its record in the window table and the saved block: a new window
+// takes one and names it in its own family's header, and the family's line
+// claims it.
 enum WindowId : int {
     WindowScreen = 0,
     WindowMainBar = 1,
@@ -22,9 +29,7 @@ enum WindowId : int {
     WindowViewDirection = 68,
     WindowStationInfo = 69,
     WindowReserved70 = 70,
-    WindowReserved71 = 71,
     WindowReserved72 = 72,
-    WindowReserved73 = 73,
     WindowReserved74 = 74,
     WindowReserved75 = 75,
     WindowReserved76 = 76,
@@ -35,8 +40,6 @@ enum WindowId : int {
     WindowPointsTool = 81,
     WindowStationTool = 82,
     WindowGameMenu = 83,
-    WindowReserved84 = 84,
-    WindowReserved85 = 85,
     WindowReserved86 = 86,
     WindowTimetableTemplate = 87,
     WindowCompany = 88,
@@ -52,27 +55,14 @@ enum WindowId : int {
     WindowPrint = 98,
     WindowFileList = 99,
     WindowShortcutEditor = 100,
-    WindowReserved101 = 101,
     WindowMessageBox = 102,
     WindowPlaylist = 103,
     WindowReserved104 = 104,
-    WindowReserved105 = 105,
-    WindowReserved106 = 106,
-    WindowReserved107 = 107,
-    WindowReserved108 = 108,
-    WindowReserved109 = 109,
-    WindowReserved110 = 110,
     WindowReserved111 = 111,
     WindowReserved112 = 112,
     WindowReserved113 = 113,
-    WindowReserved114 = 114,
-    WindowReserved115 = 115,
-    WindowReserved116 = 116,
     WindowReserved117 = 117,
     WindowReserved118 = 118,
-    WindowReserved119 = 119,
-    WindowReserved120 = 120,
-    WindowReserved121 = 121,
     WindowLanguage = 122,
     WindowReserved123 = 123,
     WindowHeightLevelList = 124,
@@ -81,14 +71,7 @@ enum WindowId : int {
     WindowPointsDirectionList = 127,
     WindowTrainFormationList = 128,
     WindowTypeFormationList = 129,
-    WindowReserved130 = 130,
-    WindowReserved131 = 131,
     WindowReserved132 = 132,
-    WindowReserved133 = 133,
-    WindowReserved134 = 134,
-    WindowReserved135 = 135,
-    WindowReserved136 = 136,
-    WindowReserved137 = 137,
     WindowShareQuantityList = 138,
     WindowLoanAmountList = 139,
     WindowGuide = 140,

@@ -9,6 +9,7 @@
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -64,6 +65,8 @@ constexpr std::uint8_t ButtonImage(int width) {
 
 struct Layout {
     UiControlArray table;
+    // The ids laid so far (given an owner).
+    std::array<bool, kControlCount> laid{};
 
     // Every record set to its defaults one by one: GCC, once it has
     // evaluated the table's brace initialiser at compile time, reuses it at
@@ -75,6 +78,7 @@ struct Layout {
     constexpr UiControlRecord& At(int id, int owner) {
         UiControlRecord& c = table[std::size_t(id)];
         c.owner = std::uint8_t(owner);
+        laid[std::size_t(id)] = true;
         return c;
     }
 };
@@ -449,11 +453,16 @@ constexpr void ReservedWindows(Layout& l) {
 
 } // namespace control_layout
 
-// The table laid out: the reserved windows, then each family's lists in
-// the order given.
+// The table laid out: each family's lists in the order given, and the
+// reserved windows' records on the ids that no family's list lays (a window
+// that takes over reserved controls lays them in its own list, and the
+// reserved records there go).
 constexpr UiControlArray LayControlTable(std::span<const std::span<const ControlDescriptor>> familyLists) {
-    control_layout::Layout l;
-    control_layout::ReservedWindows(l);
-    for (const std::span<const ControlDescriptor> list : familyLists) control_layout::Lay(l, list);
-    return l.table;
+    control_layout::Layout families;
+    for (const std::span<const ControlDescriptor> list : familyLists) control_layout::Lay(families, list);
+    control_layout::Layout reserved;
+    control_layout::ReservedWindows(reserved);
+    for (std::size_t id = 0; id < families.table.size(); ++id)
+        if (!families.laid[id]) families.table[id] = reserved.table[id];
+    return families.table;
 }

@@ -1,6 +1,25 @@
 #include "ui/WindowClassTable.h"
 
-#include "ui/WindowClassTableFamilies.h"
+#include "ui/windows/BannerWindows.h"
+#include "ui/windows/CaptureWindow.h"
+#include "ui/windows/CompanyWindow.h"
+#include "ui/windows/FinanceWindow.h"
+#include "ui/windows/GameMenuWindow.h"
+#include "ui/windows/GuideWindow.h"
+#include "ui/windows/LevelPopups.h"
+#include "ui/windows/MainBarWindow.h"
+#include "ui/windows/MessageWindows.h"
+#include "ui/windows/OptionsWindow.h"
+#include "ui/windows/PaletteWindows.h"
+#include "ui/windows/PlaylistWindow.h"
+#include "ui/windows/ScreenWindow.h"
+#include "ui/windows/SidePanelWindows.h"
+#include "ui/windows/StationWindow.h"
+#include "ui/windows/SystemMenuWindow.h"
+#include "ui/windows/TitleWindow.h"
+#include "ui/windows/TrainListWindow.h"
+#include "ui/windows/TrainWindows.h"
+#include "ui/windows/WindowClass.h"
 
 #include "ui/ControlLayout.h"
 #include "ui/ControlLayoutBuild.h"
@@ -15,8 +34,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <span>
+#include <typeinfo>
+#include <vector>
 
 void CWindowClass::BeforePaint(int, int, int) {}
 void CWindowClass::OnCommand(CWindowLayer*, int, int&) {}
@@ -28,6 +50,29 @@ bool CWindowClass::OpensBehindModal(int) const { return false; }
 bool CWindowClass::KeepsBrightBehind(int, int) const { return false; }
 WindowHitRules CWindowClass::HitRules() const { return {}; }
 void CWindowClass::ResetState() {}
+
+// The layer's window families, one object each, held together in one set
+// made from the class table's lines (each line makes its family's object):
+// the set is made and destroyed with the window layer that holds it
+// (ui/WindowLayer.h). Main thread only (made on the loading thread before
+// the main thread reaches it).
+struct WindowFamilies {
+    WindowFamilies();
+    ~WindowFamilies();
+    WindowFamilies(const WindowFamilies&) = delete;
+    WindowFamilies& operator=(const WindowFamilies&) = delete;
+
+    // Each line's object, in the lines' order.
+    std::vector<std::unique_ptr<CWindowClass>> lines;
+    // The object of every window id (the default object where no family
+    // serves the id).
+    std::array<CWindowClass*, kWindowCount> objects{};
+
+private:
+    // The sets made before and after this one, of those alive.
+    WindowFamilies* older_ = nullptr;
+    WindowFamilies* newer_ = nullptr;
+};
 
 namespace kv_window_class_table {
 namespace {
@@ -79,16 +124,16 @@ WindowFamilies& ServedFamilies() {
     return *families;
 }
 
-// A family's object in a set.
-template<auto Member>
-CWindowClass& FamilyObject(WindowFamilies& families) {
-    return families.*Member;
+// A line's family object, made for a new set.
+template<class Family>
+std::unique_ptr<CWindowClass> MakeFamily() {
+    return std::make_unique<Family>();
 }
 
-// A family: its object, the windows it serves, its control descriptor lists
-// and the scroll bars of its lists.
+// A family: how its object is made, the windows it serves, its control
+// descriptor lists and the scroll bars of its lists.
 struct FamilyEntry {
-    CWindowClass& (*object)(WindowFamilies&);
+    std::unique_ptr<CWindowClass> (*make)();
     std::array<int, 6> ids{}; // 0 ends the list (the screen, window 0, is given as a run)
     ControlRange run{0, -1};  // and a run of windows, first to last (none when last < first)
     std::array<std::span<const ControlDescriptor>, 4> controls{}; // laid in this order
@@ -98,67 +143,79 @@ struct FamilyEntry {
 // One line a family. The control table is laid from the lines' lists in
 // this order, after the reserved windows.
 constexpr FamilyEntry kFamilies[] = {
-    {.object = &FamilyObject<&WindowFamilies::company>, .ids = {WindowCompany}, .controls = {kCompanyWindowControls}},
-    {.object = &FamilyObject<&WindowFamilies::finance>,
+    {.make = &MakeFamily<CCompanyWindow>, .ids = {WindowCompany}, .controls = {kCompanyWindowControls}},
+    {.make = &MakeFamily<CFinanceWindow>,
         .ids = {WindowFinance, WindowShareQuantityList, WindowLoanAmountList},
         .controls = {kFinanceWindowControls, kFinancePopUpControls},
         .listBars = kFinanceListBars},
-    {.object = &FamilyObject<&WindowFamilies::options>,
+    {.make = &MakeFamily<COptionsWindow>,
         .ids = {WindowOptions, WindowShortcutEditor},
         .controls = {kOptionsWindowControls, kShortcutEditorControls},
         .listBars = kOptionsListBars},
-    {.object = &FamilyObject<&WindowFamilies::capture>,
+    {.make = &MakeFamily<CCaptureWindow>,
         .ids = {WindowStillCapture, WindowMovieCapture, WindowPrint},
         .controls = {kCaptureWindowControls}},
-    {.object = &FamilyObject<&WindowFamilies::playlist>,
+    {.make = &MakeFamily<CPlaylistWindow>,
         .ids = {WindowPlaylist},
         .controls = {kPlaylistWindowControls},
         .listBars = kPlaylistListBars},
-    {.object = &FamilyObject<&WindowFamilies::station>,
+    {.make = &MakeFamily<CStationWindow>,
         .ids = {WindowStationInfo, WindowPointsTool, WindowStationTool, WindowTimetableTemplate,
             WindowTimetableDropDown, WindowPointsDirectionList},
         .controls = {kStationInfoControls, kStationToolControls, kTimetablePopUpControls, kPointsPopUpControls},
         .listBars = kStationListBars},
-    {.object = &FamilyObject<&WindowFamilies::trainWindows>,
+    {.make = &MakeFamily<CTrainWindows>,
         .run = {WindowFirstTrain, WindowLastTrain},
         .controls = {kTrainWindowControls}},
-    {.object = &FamilyObject<&WindowFamilies::trainList>,
+    {.make = &MakeFamily<CTrainListWindow>,
         .ids = {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList},
         .controls = {kTrainListControls, kVehicleCatalogueControls, kTrainListPopUpControls},
         .listBars = kTrainListListBars},
-    {.object = &FamilyObject<&WindowFamilies::sidePanels>,
+    {.make = &MakeFamily<CSidePanelWindows>,
         .ids = {WindowPerformance, WindowInspectTool},
         .run = {WindowChartA, WindowViewDirection},
         .controls = {kSidePanelControls, kToolPanelControls}},
-    {.object = &FamilyObject<&WindowFamilies::palettes>,
+    {.make = &MakeFamily<CPaletteWindows>,
         .ids = {WindowBuildPalette, WindowStructurePalette},
         .controls = {kBuildPaletteControls, kStructurePaletteControls},
         .listBars = kPaletteListBars},
-    {.object = &FamilyObject<&WindowFamilies::levelPopups>,
+    {.make = &MakeFamily<CLevelPopups>,
         .ids = {WindowHeightLevelList, WindowCutAwayList},
         .controls = {kLevelPopUpControls}},
-    {.object = &FamilyObject<&WindowFamilies::mainBar>, .ids = {WindowMainBar}, .controls = {kMainBarControls}},
-    {.object = &FamilyObject<&WindowFamilies::gameMenu>,
+    {.make = &MakeFamily<CMainBarWindow>, .ids = {WindowMainBar}, .controls = {kMainBarControls}},
+    {.make = &MakeFamily<CGameMenuWindow>,
         .ids = {WindowGameMenu, WindowFileList},
         .controls = {kGameMenuControls, kFileListControls},
         .listBars = kGameMenuListBars},
-    {.object = &FamilyObject<&WindowFamilies::systemMenu>,
+    {.make = &MakeFamily<CSystemMenuWindow>,
         .ids = {WindowSystemMenu, WindowLanguage},
         .controls = {kSystemMenuControls, kLanguageMenuControls}},
-    {.object = &FamilyObject<&WindowFamilies::title>,
-        .ids = {WindowTitle},
-        .controls = {kTitleFrameControls, kTitleWindowControls}},
-    {.object = &FamilyObject<&WindowFamilies::screen>,
-        .run = {WindowScreen, WindowScreen},
-        .controls = {kScreenWindowControls}},
-    {.object = &FamilyObject<&WindowFamilies::guide>, .ids = {WindowGuide}, .controls = {kGuideWindowControls}},
-    {.object = &FamilyObject<&WindowFamilies::banners>,
+    {.make = &MakeFamily<CTitleWindow>, .ids = {WindowTitle}, .controls = {kTitleFrameControls, kTitleWindowControls}},
+    {.make = &MakeFamily<CScreenWindow>, .run = {WindowScreen, WindowScreen}, .controls = {kScreenWindowControls}},
+    {.make = &MakeFamily<CGuideWindow>, .ids = {WindowGuide}, .controls = {kGuideWindowControls}},
+    {.make = &MakeFamily<CBannerWindows>,
         .ids = {WindowCashBanner, WindowLabelPanel, WindowFinalBanner},
         .controls = {kBannerFrameControls, kLabelPanelControls, kBannerPictureControls}},
-    {.object = &FamilyObject<&WindowFamilies::messages>,
+    {.make = &MakeFamily<CMessageWindows>,
         .ids = {WindowMessageBox, WindowMessage, WindowNotice},
         .controls = {kMessageBoxControls, kMessageWindowControls, kNoticeWindowControls}},
 };
+
+// Each window is served by one line at most: true when no id is claimed
+// twice (a window id is named once, in core or in its family's header, and
+// claimed once).
+constexpr bool EachWindowClaimedOnce() {
+    std::array<int, kWindowCount> claims{};
+    for (const FamilyEntry& f : kFamilies) {
+        for (const int id : f.ids)
+            if (id != 0) ++claims[std::size_t(id)];
+        for (int id = f.run.first; id <= f.run.last; ++id) ++claims[std::size_t(id)];
+    }
+    for (const int c : claims)
+        if (c > 1) return false;
+    return true;
+}
+static_assert(EachWindowClaimedOnce(), "a window id is claimed by two lines of the class table");
 
 // Every family's control lists, one after another in the families' order.
 constexpr std::size_t CountControlLists() {
@@ -203,12 +260,16 @@ constexpr UiControlArray kInitialControls = LayControlTable(kControlLists);
 
 WindowFamilies::WindowFamilies() {
     using kv_window_class_table::FamilyEntry;
+    lines.reserve(std::size(kv_window_class_table::kFamilies));
+    for (const FamilyEntry& f : kv_window_class_table::kFamilies) lines.push_back(f.make());
     objects.fill(&kv_window_class_table::g_defaultWindow);
-    for (const FamilyEntry& f : kv_window_class_table::kFamilies)
-        for (const int id : f.ids)
-            if (id != 0) objects[std::size_t(id)] = &f.object(*this);
-    for (const FamilyEntry& f : kv_window_class_table::kFamilies)
-        for (int id = f.run.first; id <= f.run.last; ++id) objects[std::size_t(id)] = &f.object(*this);
+    for (std::size_t line = 0; line < lines.size(); ++line)
+        for (const int id : kv_window_class_table::kFamilies[line].ids)
+            if (id != 0) objects[std::size_t(id)] = lines[line].get();
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const ControlRange run = kv_window_class_table::kFamilies[line].run;
+        for (int id = run.first; id <= run.last; ++id) objects[std::size_t(id)] = lines[line].get();
+    }
     const std::lock_guard lock(kv_window_class_table::g_familiesMutex);
     older_ = kv_window_class_table::g_newestFamilies;
     if (older_) older_->newer_ = this;
@@ -217,6 +278,7 @@ WindowFamilies::WindowFamilies() {
 }
 
 WindowFamilies::~WindowFamilies() {
+    while (!lines.empty()) lines.pop_back(); // the last line's object goes first
     const std::lock_guard lock(kv_window_class_table::g_familiesMutex);
     if (older_) older_->newer_ = newer_;
     if (newer_)
@@ -234,26 +296,6 @@ WindowFamilies* ServedWindowFamilies() {
     return kv_window_class_table::g_servedFamilies.load(std::memory_order_acquire);
 }
 
-CCompanyWindow& TheCompanyWindow() { return kv_window_class_table::ServedFamilies().company; }
-CFinanceWindow& TheFinanceWindow() { return kv_window_class_table::ServedFamilies().finance; }
-COptionsWindow& TheOptionsWindow() { return kv_window_class_table::ServedFamilies().options; }
-CCaptureWindow& TheCaptureWindow() { return kv_window_class_table::ServedFamilies().capture; }
-CPlaylistWindow& ThePlaylistWindow() { return kv_window_class_table::ServedFamilies().playlist; }
-CStationWindow& TheStationWindow() { return kv_window_class_table::ServedFamilies().station; }
-CTrainWindows& TheTrainWindows() { return kv_window_class_table::ServedFamilies().trainWindows; }
-CTrainListWindow& TheTrainListWindow() { return kv_window_class_table::ServedFamilies().trainList; }
-CSidePanelWindows& TheSidePanels() { return kv_window_class_table::ServedFamilies().sidePanels; }
-CPaletteWindows& ThePaletteWindows() { return kv_window_class_table::ServedFamilies().palettes; }
-CLevelPopups& TheLevelPopups() { return kv_window_class_table::ServedFamilies().levelPopups; }
-CMainBarWindow& TheMainBarWindow() { return kv_window_class_table::ServedFamilies().mainBar; }
-CGameMenuWindow& TheGameMenuWindow() { return kv_window_class_table::ServedFamilies().gameMenu; }
-CSystemMenuWindow& TheSystemMenuWindow() { return kv_window_class_table::ServedFamilies().systemMenu; }
-CTitleWindow& TheTitleWindow() { return kv_window_class_table::ServedFamilies().title; }
-CScreenWindow& TheScreenWindow() { return kv_window_class_table::ServedFamilies().screen; }
-CGuideWindow& TheGuideWindow() { return kv_window_class_table::ServedFamilies().guide; }
-CBannerWindows& TheBannerWindows() { return kv_window_class_table::ServedFamilies().banners; }
-CMessageWindows& TheMessageWindows() { return kv_window_class_table::ServedFamilies().messages; }
-
 CWindowClass& WindowObject(int id) {
     return IsWindowId(id) ? *kv_window_class_table::ServedFamilies().objects[std::size_t(id)]
                           : kv_window_class_table::g_defaultWindow;
@@ -268,8 +310,7 @@ const ListScrollBar& ListScrollBarOf(ListId list) { return kv_window_class_table
 
 void ResetWindowClassStates() {
     WindowFamilies& families = kv_window_class_table::ServedFamilies();
-    for (const kv_window_class_table::FamilyEntry& f : kv_window_class_table::kFamilies)
-        f.object(families).ResetState();
+    for (const std::unique_ptr<CWindowClass>& family : families.lines) family->ResetState();
 }
 
 // Constant-initialised: the table holds its values before any code runs.
@@ -282,7 +323,17 @@ UiControlArray BuildInitialControlTable() { return LayControlTable(kv_window_cla
 int WindowFamilyCount() { return int(std::size(kv_window_class_table::kFamilies)); }
 
 CWindowClass& WindowFamilyObject(int family) {
-    return kv_window_class_table::kFamilies[std::size_t(family)].object(kv_window_class_table::ServedFamilies());
+    return *kv_window_class_table::ServedFamilies().lines[std::size_t(family)];
+}
+
+int WindowFamilyLine(const std::type_info& family) {
+    const WindowFamilies& families = kv_window_class_table::ServedFamilies();
+    for (std::size_t line = 0; line < families.lines.size(); ++line) {
+        const CWindowClass& object = *families.lines[line];
+        if (typeid(object) == family) return int(line);
+    }
+    std::fprintf(stderr, "no line of the window class table makes a %s\n", family.name());
+    std::abort();
 }
 
 std::vector<int> WindowFamilyControlOwners(int family) {

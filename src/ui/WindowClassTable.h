@@ -1,6 +1,7 @@
 #pragma once
 // The layer's window objects: the families' objects, held together in one
-// set that the window layer holds (ui/WindowLayer.h), and in the set a
+// set that the window layer holds (ui/WindowLayer.h), each made by its line
+// of the class table (ui/WindowClassTable.cpp), and in the set a
 // fixed array of 149 pointers indexed by window id, each to the object of
 // the window's family. The reserved windows, which no family serves, go
 // through the default object, which draws nothing and answers nothing. The
@@ -15,8 +16,9 @@
 // Main thread only.
 #include "ui/windows/WindowClass.h"
 
-#include <vector>
 #include <memory>
+#include <typeinfo>
+#include <vector>
 
 struct WindowFamilies;
 struct WindowFamiliesDeleter {
@@ -41,3 +43,16 @@ void ResetWindowClassStates();
 [[nodiscard]] int WindowFamilyCount();
 [[nodiscard]] CWindowClass& WindowFamilyObject(int family);
 [[nodiscard]] std::vector<int> WindowFamilyControlOwners(int family);
+// The line whose object is of class family; the program ends when no line
+// makes one.
+[[nodiscard]] int WindowFamilyLine(const std::type_info& family);
+
+// The object of the family class Family in the set in service. The
+// family's own accessor (`TheCompanyWindow()`, defined in the family's
+// files) and the tests' fixture call it; other files ask a family through
+// its questions header (the layout test LayoutFamilyAccessors checks both).
+template<class Family>
+Family& ServedFamily() {
+    static const int line = WindowFamilyLine(typeid(Family));
+    return static_cast<Family&>(WindowFamilyObject(line));
+}

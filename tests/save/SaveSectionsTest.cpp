@@ -74,7 +74,7 @@ protected:
         WindowZOrder[83] = 88;
         WindowTable[88].open = 1;
         WindowTable[88].x = 0x5A5A;
-        kvtest::Families().station.nameEdit[0] = u'駅';
+        kvtest::Family<CStationWindow>().nameEdit[0] = u'駅';
         NoticeMarks[7 * 40 + 39] = 4;
         EconomyState.rate = 640;
         WeatherState.history[5] = kWeatherSnow;
@@ -181,7 +181,7 @@ TEST_F(SaveSectionsTest, LoadingTheSavedSectionsRestoresTheGame) {
     EXPECT_EQ(GameCalendar.year, 2011);
     EXPECT_EQ(WindowZOrder[83], 88);
     EXPECT_EQ(WindowTable[88].x, 0x5A5A);
-    EXPECT_EQ(kvtest::Families().station.nameEdit[0], u'駅');
+    EXPECT_EQ(kvtest::Family<CStationWindow>().nameEdit[0], u'駅');
     EXPECT_EQ(NoticeMarks[7 * 40 + 39], 4);
     EXPECT_EQ(EconomyState.rate, 640);
     EXPECT_EQ(WeatherState.history[5], kWeatherSnow);

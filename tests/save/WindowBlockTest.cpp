@@ -38,11 +38,11 @@ void ResetWindowState() {
     FindAllWindowControlRanges();
     ResetWindowLayerState();
     ResetTimetableEditorState();
-    kvtest::Families().station.ResetState();
+    kvtest::Family<CStationWindow>().ResetState();
     ClearNoticeMarks();
     ListSelectionArrays = ListSelectionRecord{};
     ResetPaletteState();
-    kvtest::Families().finance.choices = FinanceWindowChoices{};
+    kvtest::Family<CFinanceWindow>().choices = FinanceWindowChoices{};
     EconomyState.rate = 0;
     SaveFormatVersion = kCurrentSaveFormatVersion;
     SaveTextWideFlag = 1;
@@ -134,33 +134,33 @@ protected:
         FollowCentreX = 4'321;
         FollowCentreY = 8'765;
         // The tools' actions are switches: 0 and 1 tell the fields apart.
-        kvtest::Families().palettes.trackAction = 1;
-        kvtest::Families().palettes.stationAction = 0;
-        kvtest::Families().palettes.structureMode = 1;
-        kvtest::Families().palettes.structureList.list = 4;
-        kvtest::Families().palettes.structureList.selectedEntry[5] = 15;
-        kvtest::Families().palettes.edgeLinkPage.kind = 1;
+        kvtest::Family<CPaletteWindows>().trackAction = 1;
+        kvtest::Family<CPaletteWindows>().stationAction = 0;
+        kvtest::Family<CPaletteWindows>().structureMode = 1;
+        kvtest::Family<CPaletteWindows>().structureList.list = 4;
+        kvtest::Family<CPaletteWindows>().structureList.selectedEntry[5] = 15;
+        kvtest::Family<CPaletteWindows>().edgeLinkPage.kind = 1;
         WindowBlockCarry.structurePaletteMore[0] = 16;
         // The finance window's switches at 1 tell them from their neighbours.
-        kvtest::Families().finance.choices.tradeMode = 1;
-        kvtest::Families().finance.choices.selectedStock = 17;
-        kvtest::Families().finance.choices.buyQuantity = 50'000'000'000;
-        kvtest::Families().finance.choices.sellQuantity = -3;
-        kvtest::Families().finance.choices.bondTerm = 1;
+        kvtest::Family<CFinanceWindow>().choices.tradeMode = 1;
+        kvtest::Family<CFinanceWindow>().choices.selectedStock = 17;
+        kvtest::Family<CFinanceWindow>().choices.buyQuantity = 50'000'000'000;
+        kvtest::Family<CFinanceWindow>().choices.sellQuantity = -3;
+        kvtest::Family<CFinanceWindow>().choices.bondTerm = 1;
         EconomyState.rate = 19;
-        kvtest::Families().finance.choices.bondAmount = 7'000'000'000;
-        kvtest::Families().finance.choices.propertyTab = 9;
-        kvtest::Families().finance.selectedPropertyMarker = 21;
+        kvtest::Family<CFinanceWindow>().choices.bondAmount = 7'000'000'000;
+        kvtest::Family<CFinanceWindow>().choices.propertyTab = 9;
+        kvtest::Family<CFinanceWindow>().selectedPropertyMarker = 21;
         InspectPick().x = 22;
         InspectPick().values[7] = 23;
-        kvtest::Families().station.pointsSelection.x = 24;
-        kvtest::Families().station.pointsSelection.values[3] = 25;
+        kvtest::Family<CStationWindow>().pointsSelection.x = 24;
+        kvtest::Family<CStationWindow>().pointsSelection.values[3] = 25;
         PointsRouteChoice[0] = 26;
         PointsRouteChoice[59] = 27 << 24;
-        kvtest::Families().station.popups.routePlaced = 28;
-        kvtest::Families().station.savedTimetableOption = 2;
-        kvtest::Families().station.stationSelection.x = 29;
-        kvtest::Families().station.stationSelection.values[2] = 30;
+        kvtest::Family<CStationWindow>().popups.routePlaced = 28;
+        kvtest::Family<CStationWindow>().savedTimetableOption = 2;
+        kvtest::Family<CStationWindow>().stationSelection.x = 29;
+        kvtest::Family<CStationWindow>().stationSelection.values[2] = 30;
         StationLineCount = 31;
         // The seven tables of the station summary, and a stop mode in range.
         StationSummary[0].departureMode = 6;
@@ -171,9 +171,9 @@ protected:
         StationSummary[0].days = 37;
         StationSummary[0].months = 38;
         StationSummary[299].months = 39;
-        kvtest::Families().station.nameEdit[0] = u'駅';
+        kvtest::Family<CStationWindow>().nameEdit[0] = u'駅';
         TimetableCursor.train = 40;
-        kvtest::Families().station.popups.valueOpener = 41;
+        kvtest::Family<CStationWindow>().popups.valueOpener = 41;
         NoticeMarks[0] = 42;
         NoticeMarks[319] = 43;
     }
@@ -271,25 +271,25 @@ TEST_F(WindowBlockTest, ABlockReadBackGivesTheSameWindowsAndTheSameBytes) {
     EXPECT_EQ(ModalFront, 1) << "derived from the front dialog's flags";
     EXPECT_EQ(SelectedTrain, 7);
     EXPECT_EQ(FollowCentreY, 8'765);
-    EXPECT_EQ(kvtest::Families().palettes.structureMode, 1);
-    EXPECT_EQ(kvtest::Families().palettes.structureList.list, 4);
-    EXPECT_EQ(kvtest::Families().palettes.structureList.selectedEntry[5], 15);
-    EXPECT_EQ(kvtest::Families().palettes.edgeLinkPage.kind, 1);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().structureMode, 1);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().structureList.list, 4);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().structureList.selectedEntry[5], 15);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().edgeLinkPage.kind, 1);
     EXPECT_EQ(EconomyState.rate, 19);
     EXPECT_EQ(InspectPick().values[7], 23);
-    EXPECT_EQ(kvtest::Families().station.stationSelection.x, 29);
-    EXPECT_EQ(kvtest::Families().station.savedTimetableOption, 2);
-    EXPECT_EQ(kvtest::Families().station.nameEdit[0], u'駅');
+    EXPECT_EQ(kvtest::Family<CStationWindow>().stationSelection.x, 29);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().savedTimetableOption, 2);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().nameEdit[0], u'駅');
     EXPECT_EQ(NoticeMarks[319], 43);
-    EXPECT_EQ(kvtest::Families().finance.choices.tradeMode, 1);
-    EXPECT_EQ(kvtest::Families().finance.choices.selectedStock, 17);
-    EXPECT_EQ(kvtest::Families().finance.choices.sellQuantity, -3);
-    EXPECT_EQ(kvtest::Families().finance.choices.bondTerm, 1);
-    EXPECT_EQ(kvtest::Families().finance.choices.bondAmount, 7'000'000'000);
-    EXPECT_EQ(kvtest::Families().finance.choices.propertyTab, 9);
-    EXPECT_EQ(kvtest::Families().finance.selectedPropertyMarker, 21);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.tradeMode, 1);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.selectedStock, 17);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.sellQuantity, -3);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.bondTerm, 1);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.bondAmount, 7'000'000'000);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.propertyTab, 9);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().selectedPropertyMarker, 21);
     EXPECT_EQ(PointsRouteChoice[59], 27 << 24);
-    EXPECT_EQ(kvtest::Families().station.popups.routePlaced, 28);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().popups.routePlaced, 28);
     EXPECT_EQ(StationSummary[0].interval, 34);
     EXPECT_EQ(StationSummary[299].months, 39);
     EXPECT_EQ(TimetableCursor.train, 40);
@@ -313,8 +313,8 @@ TEST_F(WindowBlockTest, TheStationNameEndsWithinItsField) {
         block[kName + i + 1] = 0;
     }
     ASSERT_EQ(LoadWindowBlock(block), 1);
-    EXPECT_EQ(os::Utf16FieldText(kvtest::Families().station.nameEdit).size(), 127u);
-    EXPECT_EQ(kvtest::Families().station.nameEdit[127], 0);
+    EXPECT_EQ(os::Utf16FieldText(kvtest::Family<CStationWindow>().nameEdit).size(), 127u);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().nameEdit[127], 0);
 }
 
 // ------------------------------------------------------------ the older layout
@@ -433,8 +433,8 @@ TEST_F(WindowBlockTest, AnAnsiBlockHoldsItsLaterFields128BytesEarlier) {
     SaveTextWideFlag = 0;
     EXPECT_EQ(LoadWindowBlock(wide), 0) << "a UTF-16 block in an ANSI file";
     ASSERT_EQ(LoadWindowBlock(ansi), 1);
-    EXPECT_EQ(std::u16string(os::Utf16FieldText(kvtest::Families().station.nameEdit)), u"東京駅");
-    EXPECT_EQ(kvtest::Families().station.popups.valueOpener, 41);
+    EXPECT_EQ(std::u16string(os::Utf16FieldText(kvtest::Family<CStationWindow>().nameEdit)), u"東京駅");
+    EXPECT_EQ(kvtest::Family<CStationWindow>().popups.valueOpener, 41);
     EXPECT_EQ(NoticeMarks[0], 42);
     EXPECT_EQ(NoticeMarks[319], 43);
     // Written back in the UTF-16 layout.
@@ -445,11 +445,11 @@ TEST_F(WindowBlockTest, AnAnsiBlockHoldsItsLaterFields128BytesEarlier) {
 }
 
 TEST_F(WindowBlockTest, AnAnsiNameThatConvertsToNothingIsEmpty) {
-    kvtest::Families().station.nameEdit[0] = u'X';
+    kvtest::Family<CStationWindow>().nameEdit[0] = u'X';
     const Bytes ansi = ToAnsi(Write(), {});
     SaveTextWideFlag = 0;
     ASSERT_EQ(LoadWindowBlock(ansi), 1);
-    EXPECT_EQ(kvtest::Families().station.nameEdit[0], 0);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().nameEdit[0], 0);
 }
 
 // ------------------------------------------------------------ refusals

@@ -58,7 +58,7 @@ TEST_F(PlaylistTest, SavedFlagsComeBackAfterARestart) {
     EXPECT_EQ(OnFlags(), flags);
     EXPECT_EQ(list().repeat, 1);
     EXPECT_EQ(list().GetCurrentRow(), 1);
-    EXPECT_EQ(kvtest::Families().playlist.rows.currentRow, 1);
+    EXPECT_EQ(kvtest::Family<CPlaylistWindow>().rows.currentRow, 1);
     // A title of 10 characters has a name area of 24 bytes: the file's size
     // is the header and one record per row.
     const auto size = std::filesystem::file_size(FilePath());

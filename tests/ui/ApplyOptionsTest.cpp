@@ -166,9 +166,9 @@ TEST_F(ApplyOptionsTest, FollowLevelRowColourLineSelectionAndRepeat) {
         EXPECT_EQ(view.followLevelWithTrain, on);
     }
     // The options window's rows are drawn in the dark text colour.
-    kvtest::Families().options.rowTextColour = 0xFFFFFFFFu;
+    kvtest::Family<COptionsWindow>().rowTextColour = 0xFFFFFFFFu;
     ApplyOptions(nullptr);
-    EXPECT_EQ(kvtest::Families().options.rowTextColour, 0x00101820u);
+    EXPECT_EQ(kvtest::Family<COptionsWindow>().rowTextColour, 0x00101820u);
     // Every selected train row selects its five platform lines; the others
     // clear theirs.
     ListSelectionArrays = ListSelectionRecord{};

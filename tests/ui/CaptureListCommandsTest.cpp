@@ -97,13 +97,13 @@ TEST_F(CaptureCommandsTest, AFileListCardCountsFromTheListsPixelScroll) {
     Open(WindowFileList);
     UiControlTable[FileListThumb].scrollPos = 200;
     Command(FileListFirstCard + 2);
-    EXPECT_EQ(kvtest::Families().title.chosenNewGameEntry, 3);
+    EXPECT_EQ(kvtest::Family<CTitleWindow>().chosenNewGameEntry, 3);
 }
 
 TEST_F(CaptureCommandsTest, AFailedNewGameSelectionKeepsTheListAndTheGameMenuOpen) {
     Open(WindowGameMenu);
     Open(WindowFileList);
-    kvtest::Families().title.chosenNewGameEntry = 99;
+    kvtest::Family<CTitleWindow>().chosenNewGameEntry = 99;
     Command(FileListStart);
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
@@ -126,7 +126,7 @@ protected:
         SetGameCurrentFolder(tmp_.path() + "/");
         WindowTable[WindowPlaylist].open = 1;
         BringWindowToFront(WindowPlaylist);
-        kvtest::Families().playlist.rows.rowCount = list().RowCount();
+        kvtest::Family<CPlaylistWindow>().rows.rowCount = list().RowCount();
     }
     void TearDown() override {
         SetGameCurrentFolder("");
@@ -145,12 +145,12 @@ protected:
     std::vector<int> Selected() {
         std::vector<int> rows;
         for (int row = 0; row < kPlaylistMaxRows; ++row)
-            if (kvtest::Families().playlist.rows.selected[std::size_t(row)] != 0) rows.push_back(row);
+            if (kvtest::Family<CPlaylistWindow>().rows.selected[std::size_t(row)] != 0) rows.push_back(row);
         return rows;
     }
     void Select(std::initializer_list<int> rows) {
-        kvtest::Families().playlist.rows.selected.fill(0);
-        for (int row : rows) kvtest::Families().playlist.rows.selected[std::size_t(row)] = 1;
+        kvtest::Family<CPlaylistWindow>().rows.selected.fill(0);
+        for (int row : rows) kvtest::Family<CPlaylistWindow>().rows.selected[std::size_t(row)] = 1;
     }
 
     kvtest::TempFolder tmp_{"play-list-window"};
@@ -194,7 +194,7 @@ TEST_F(PlaylistCommandsTest, TheSkipPlaysTheAnchorTrackWhenAnotherOnePlays) {
     Frame();
     ASSERT_EQ(list().MayTakeOver(), 1);
     ASSERT_EQ(list().GetCurrentRow(), 0);
-    kvtest::Families().playlist.rows.currentRow = 4;
+    kvtest::Family<CPlaylistWindow>().rows.currentRow = 4;
     ASSERT_EQ(list().SetRowOn(4, 0), 1);
     Dispatch(PlaylistSkip);
     EXPECT_EQ(list().GetCurrentRow(), 4);
@@ -203,16 +203,16 @@ TEST_F(PlaylistCommandsTest, TheSkipPlaysTheAnchorTrackWhenAnotherOnePlays) {
     // The anchor plays now: the skip goes on to the next track, and back.
     Dispatch(PlaylistSkip);
     EXPECT_EQ(list().GetCurrentRow(), 5);
-    EXPECT_EQ(kvtest::Families().playlist.rows.currentRow, 5);
+    EXPECT_EQ(kvtest::Family<CPlaylistWindow>().rows.currentRow, 5);
     EXPECT_EQ(Selected(), (std::vector<int>{5}));
     Dispatch(-PlaylistSkip);
     EXPECT_EQ(list().GetCurrentRow(), 4);
-    EXPECT_EQ(kvtest::Families().playlist.rows.currentRow, 4);
+    EXPECT_EQ(kvtest::Family<CPlaylistWindow>().rows.currentRow, 4);
 }
 
 TEST_F(PlaylistCommandsTest, TheSkipStartsAListThatWasNotPlaying) {
     ASSERT_EQ(list().MayTakeOver(), 0);
-    kvtest::Families().playlist.rows.currentRow = 2;
+    kvtest::Family<CPlaylistWindow>().rows.currentRow = 2;
     Dispatch(PlaylistSkip);
     EXPECT_EQ(list().IsPlaying(), 1);
     EXPECT_EQ(list().GetCurrentRow(), 2);

@@ -93,7 +93,7 @@ protected:
 TEST_F(CommandDispatchTest, TheEditorCapturesAModifierAndAKeyInOneFrame) {
     Open(WindowShortcutEditor);
     ASSERT_EQ(FrontDialog, WindowShortcutEditor);
-    kvtest::Families().options.shortcutRow = 5;
+    kvtest::Family<COptionsWindow>().shortcutRow = 5;
     InjectCommand(1); // would come from a hit test, which does not run
     EXPECT_EQ(Frame({key::kLeftCtrl, key::kQ}), 0);
     const KeyCombination& first = ShortcutKeyTable[5].first;
@@ -103,15 +103,15 @@ TEST_F(CommandDispatchTest, TheEditorCapturesAModifierAndAKeyInOneFrame) {
     EXPECT_TRUE(ShortcutFileWritten());
     EXPECT_EQ(HitTestControls(nullptr), 1); // still waiting: no hit test ran
     // The bound key ended the row's wait: the next key is not taken.
-    EXPECT_EQ(kvtest::Families().options.shortcutRow, 0);
+    EXPECT_EQ(kvtest::Family<COptionsWindow>().shortcutRow, 0);
     (void)Frame({key::kW});
     EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kQ);
     // A modifier alone is not captured: the frame goes on to the hit test.
-    kvtest::Families().options.shortcutRow = 5;
+    kvtest::Family<COptionsWindow>().shortcutRow = 5;
     const KeyCombination before = ShortcutKeyTable[5].first;
     EXPECT_EQ(Frame({key::kLeftShift}), 0);
     EXPECT_EQ(ShortcutKeyTable[5].first.key, before.key);
-    EXPECT_EQ(kvtest::Families().options.shortcutRow, 5);
+    EXPECT_EQ(kvtest::Family<COptionsWindow>().shortcutRow, 5);
     // Backspace clears the first combination.
     EXPECT_EQ(Frame({key::kBackspace}), 0);
     EXPECT_EQ(ShortcutKeyTable[5].first.key, 0);
@@ -120,7 +120,7 @@ TEST_F(CommandDispatchTest, TheEditorCapturesAModifierAndAKeyInOneFrame) {
 
 TEST_F(CommandDispatchTest, AKeyWithoutANameEntryIsNotCaptured) {
     Open(WindowShortcutEditor);
-    kvtest::Families().options.shortcutRow = 5;
+    kvtest::Family<COptionsWindow>().shortcutRow = 5;
     ShortcutKeyTable[5].first = {key::kA, 0, 0};
     EXPECT_EQ(Frame({key::kEnter}), 0);
     EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
@@ -139,16 +139,16 @@ TEST_F(CommandDispatchTest, AKeyWithoutANameEntryIsNotCaptured) {
 TEST_F(CommandDispatchTest, TheEditorTakesKeysOnlyWhileARowWaitsAndEscapeEndsTheWait) {
     ShortcutKeyTable[5].first = {key::kA, 0, 0};
     ShortcutKeyTable[14].first = {key::kDelete, 0, 0};
-    kvtest::Families().options.ResetState();
+    kvtest::Family<COptionsWindow>().ResetState();
     Open(WindowShortcutEditor);
     (void)Frame({key::kR});
     EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
     EXPECT_FALSE(ShortcutFileWritten());
 
-    kvtest::Families().options.shortcutRow = 5;
+    kvtest::Family<COptionsWindow>().shortcutRow = 5;
     InjectCommand(1); // would come from a hit test, which does not run
     EXPECT_EQ(Frame({key::kEscape}), 0);
-    EXPECT_EQ(kvtest::Families().options.shortcutRow, 0);
+    EXPECT_EQ(kvtest::Family<COptionsWindow>().shortcutRow, 0);
     EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
     EXPECT_FALSE(ShortcutFileWritten());
     EXPECT_EQ(HitTestControls(nullptr), 1); // the Escape frame ran no hit test
@@ -167,20 +167,20 @@ TEST_F(CommandDispatchTest, TheStationWindowsEditedNameGoesIntoItsStation) {
     SingletonTable.stationList = stations.get();
     StationRecord& station = stations->Records[kShown];
     station.Name[0] = 0;
-    kvtest::Families().station.shownStation = kShown;
+    kvtest::Family<CStationWindow>().shownStation = kShown;
     const std::u16string typed = u"North Quay";
-    std::copy(typed.begin(), typed.end(), kvtest::Families().station.nameEdit.begin());
+    std::copy(typed.begin(), typed.end(), kvtest::Family<CStationWindow>().nameEdit.begin());
     InjectCommand(1);
     EXPECT_NE(Frame({}), 0);
     EXPECT_EQ(station.Name[0], 0); // the window is closed
     Open(WindowStationTool);
-    kvtest::Families().station.nameEdit.fill(u'x'); // no terminator: the copy ends in one
+    kvtest::Family<CStationWindow>().nameEdit.fill(u'x'); // no terminator: the copy ends in one
     InjectCommand(1);
     EXPECT_NE(Frame({}), 0);
     EXPECT_EQ(std::u16string(station.Name), std::u16string(kStationNameUnits - 1, u'x'));
     EXPECT_EQ(stations->Records[kShown + 1].Name[0], 0); // only the shown station takes it
-    kvtest::Families().station.shownStation = -1;
-    kvtest::Families().station.nameEdit.fill(0);
+    kvtest::Family<CStationWindow>().shownStation = -1;
+    kvtest::Family<CStationWindow>().nameEdit.fill(0);
     SingletonTable.stationList = kept;
 }
 
@@ -188,7 +188,7 @@ TEST_F(CommandDispatchTest, AKeyAnotherCommandHoldsIsRefusedWithANotice) {
     Open(WindowShortcutEditor);
     ShortcutKeyTable[20].first = {key::kW, 0, 0};
     ShortcutKeyTable[5].first = {key::kA, 0, 0};
-    kvtest::Families().options.shortcutRow = 5;
+    kvtest::Family<COptionsWindow>().shortcutRow = 5;
     ClearNotices();
     EXPECT_EQ(Frame({key::kW}), 0);
     EXPECT_EQ(ShortcutKeyTable[5].first.key, key::kA);
@@ -196,12 +196,12 @@ TEST_F(CommandDispatchTest, AKeyAnotherCommandHoldsIsRefusedWithANotice) {
     EXPECT_FALSE(ShortcutFileWritten());
     // Command 63 and beyond are checked against 1 to 62 only.
     ShortcutKeyTable[70].first = {key::kZ, 0, 0};
-    kvtest::Families().options.shortcutRow = 68;
+    kvtest::Family<COptionsWindow>().shortcutRow = 68;
     EXPECT_EQ(Frame({key::kZ}), 0);
     EXPECT_EQ(ShortcutKeyTable[68].first.key, key::kZ);
     // Rows 51 to 67 are cleared by any key.
     ShortcutKeyTable[55].first = {key::kE, 0, 0};
-    kvtest::Families().options.shortcutRow = 55;
+    kvtest::Family<COptionsWindow>().shortcutRow = 55;
     EXPECT_EQ(Frame({key::kR}), 0);
     EXPECT_EQ(ShortcutKeyTable[55].first.key, 0);
 }

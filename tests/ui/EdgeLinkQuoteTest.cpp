@@ -49,14 +49,14 @@ protected:
     }
     // The page's choice for a kind, as its painter leaves it.
     static void Choose(int kind, int a, int b, int side, int canBuild) {
-        kvtest::Families().palettes.edgeLinkPage.kind = kind;
-        EdgeLinkPageLink& link = kvtest::Families().palettes.edgeLinkPage.links[std::size_t(kind)];
+        kvtest::Family<CPaletteWindows>().edgeLinkPage.kind = kind;
+        EdgeLinkPageLink& link = kvtest::Family<CPaletteWindows>().edgeLinkPage.links[std::size_t(kind)];
         link.x = a;
         link.y = b;
         link.orientation = side;
         link.canBuild = link.quoteValid = canBuild;
     }
-    static void Command(int id) { kvtest::Families().palettes.OnCommand(nullptr, FrontDialog, id); }
+    static void Command(int id) { kvtest::Family<CPaletteWindows>().OnCommand(nullptr, FrontDialog, id); }
     // The notices waiting, oldest first, as (group, index).
     static std::vector<std::pair<int, int>> Notices() {
         std::vector<std::pair<int, int>> out;
@@ -121,10 +121,10 @@ TEST_F(EdgeLinkQuoteTest, TheLandPricedIsTheBandTheLineWillTake) {
 TEST_F(EdgeLinkQuoteTest, TheSideButtonsFlipTheSideAndQuote) {
     Choose(0, 100, 50, 0, 1);
     Command(kFlipSide);
-    EXPECT_EQ(kvtest::Families().palettes.edgeLinkPage.links[0].orientation, 1);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().edgeLinkPage.links[0].orientation, 1);
     EXPECT_EQ(ReadEdgeLinkQuote(0).side, 1);
     Command(-kFlipSideToo);
-    EXPECT_EQ(kvtest::Families().palettes.edgeLinkPage.links[0].orientation, 0);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().edgeLinkPage.links[0].orientation, 0);
     EXPECT_EQ(ReadEdgeLinkQuote(0).side, 0);
     EXPECT_EQ(ReadEdgeLinkQuote(0).countdown, 128);
 }
@@ -146,7 +146,7 @@ TEST_F(EdgeLinkQuoteTest, AQuoteIsFrozenOnceBoughtOrBuilt) {
             Command(id);
             EXPECT_EQ(ReadEdgeLinkQuote(0), q) << id << (bought ? " bought" : " built");
         }
-        EXPECT_EQ(kvtest::Families().palettes.edgeLinkPage.links[0].orientation, 0) << "the side stays too";
+        EXPECT_EQ(kvtest::Family<CPaletteWindows>().edgeLinkPage.links[0].orientation, 0) << "the side stays too";
         EXPECT_FALSE(QuoteEdgeLink(0));
         GameCalendar.day = 15;
     }
@@ -208,7 +208,7 @@ TEST_F(EdgeLinkQuoteTest, AQuoteThePageCallsInvalidRaisesItsNotice) {
         ClearNoticeMarks();
         ClearLinkGoal(0);
         Choose(0, 100, 50, 0, 1);
-        kvtest::Families().palettes.edgeLinkPage.links[0].quoteValid = c.quoteValid;
+        kvtest::Family<CPaletteWindows>().edgeLinkPage.links[0].quoteValid = c.quoteValid;
         Command(c.id);
         EXPECT_EQ(Notices(), c.notices) << c.id << " valid " << c.quoteValid;
     }

@@ -45,10 +45,10 @@ protected:
         SingletonTable.trainFleet = fleet.get();
         SingletonTable.worldGrid = nullptr;
         ResetEditor();
-        kvtest::Families().station.stationSelection = StationSelectionRecord{};
-        kvtest::Families().station.stationSelection.x = kX;
-        kvtest::Families().station.stationSelection.y = kY;
-        kvtest::Families().station.stationSelection.level = kLevel;
+        kvtest::Family<CStationWindow>().stationSelection = StationSelectionRecord{};
+        kvtest::Family<CStationWindow>().stationSelection.x = kX;
+        kvtest::Family<CStationWindow>().stationSelection.y = kY;
+        kvtest::Family<CStationWindow>().stationSelection.level = kLevel;
     }
     void TearDown() override {
         SingletonTable.stationList = nullptr;
@@ -60,7 +60,7 @@ protected:
     }
     static void ResetEditor() {
         ResetTimetableEditorState();
-        kvtest::Families().station.ResetState();
+        kvtest::Family<CStationWindow>().ResetState();
         StationLineCount = 1;
         SelectedLine = 0;
         TimetableOptions = 1;

@@ -5,12 +5,16 @@
 // shares one set that the program makes as it starts and holds to its end,
 // as a window layer would hold it.
 #include "ui/WindowClassTable.h"
-#include "ui/WindowClassTableFamilies.h"
 
 namespace kvtest {
 
 inline const WindowFamiliesHandle kProgramFamilies = MakeWindowFamilies();
 
-inline WindowFamilies& Families() { return *ServedWindowFamilies(); }
+// The object of the family class F in the set in service (the test
+// includes the family's header).
+template<class F>
+F& Family() {
+    return ServedFamily<F>();
+}
 
 } // namespace kvtest

@@ -52,7 +52,7 @@ protected:
         ResetPayments();
         ClearNotices();
         ClearNoticeMarks();
-        kvtest::Families().finance.choices = FinanceWindowChoices{};
+        kvtest::Family<CFinanceWindow>().choices = FinanceWindowChoices{};
         saved_ = GameCalendar;
         GameCalendar.year = 2005;
         GameCalendar.month = 4;
@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override {
         GameCalendar = saved_;
-        kvtest::Families().finance.choices = FinanceWindowChoices{};
+        kvtest::Family<CFinanceWindow>().choices = FinanceWindowChoices{};
         ResetCompanyAccounts();
         ResetPayments();
         ClearNotices();
@@ -111,7 +111,7 @@ TEST_F(FinanceCommandsTest, ALoanIsGrantedUpToSixTenthsOfTheAssetsLessWhatIsOwed
         ASSERT_EQ(AddPaymentRecord(2'000'000'000, 0, 2006, 1, 1), 1);
         Front(kLoanAmountPopup);
         (void)Command(kFirstLoanRow + c.row);
-        EXPECT_EQ(kvtest::Families().finance.choices.bondAmount, c.amount);
+        EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.bondAmount, c.amount);
         EXPECT_EQ(WindowTable[kLoanAmountPopup].open, 0);
         Front(WindowFinance, 1);
         (void)Command(kBorrow);
@@ -126,7 +126,7 @@ TEST_F(FinanceCommandsTest, ALoanIsGrantedUpToSixTenthsOfTheAssetsLessWhatIsOwed
 TEST_F(FinanceCommandsTest, TheLimitItselfIsGrantedAndTheTermSetsTheDueYear) {
     CompanyAccounts[0][kAssetsTotal] = 10'000'000'000;
     ASSERT_EQ(AddPaymentRecord(2'000'000'000, 0, 2006, 1, 1), 1);
-    kvtest::Families().finance.choices.bondAmount = 2'800'000'000;
+    kvtest::Family<CFinanceWindow>().choices.bondAmount = 2'800'000'000;
     Front(WindowFinance, 1);
     (void)Command(kLongTerm);
     (void)Command(kBorrow);
@@ -142,7 +142,7 @@ TEST_F(FinanceCommandsTest, TheLimitItselfIsGrantedAndTheTermSetsTheDueYear) {
 TEST_F(FinanceCommandsTest, WithEveryPaymentRecordInUseNothingIsBooked) {
     CompanyAccounts[0][kAssetsTotal] = 1'000'000'000'000;
     for (int k = 0; k < kPaymentRecordCount; ++k) ASSERT_EQ(AddPaymentRecord(1'000, 0, 2006, 1, 1), 1);
-    kvtest::Families().finance.choices.bondAmount = 100'000'000;
+    kvtest::Family<CFinanceWindow>().choices.bondAmount = 100'000'000;
     Front(WindowFinance, 1);
     (void)Command(kBorrow);
     EXPECT_EQ(CompanyAccounts[0][kCash], 0);
@@ -161,25 +161,25 @@ TEST_F(FinanceCommandsTest, NoAmountChosenBorrowsNothing) {
 // --- the stock page
 
 TEST_F(FinanceCommandsTest, TheQuantityRowSetsTheQuantityOfTheTradeMode) {
-    kvtest::Families().finance.choices.buyQuantity = 3'000'000;
-    kvtest::Families().finance.choices.tradeMode = kStockTradeSell;
+    kvtest::Family<CFinanceWindow>().choices.buyQuantity = 3'000'000;
+    kvtest::Family<CFinanceWindow>().choices.tradeMode = kStockTradeSell;
     Front(kShareQuantityPopup);
     (void)Command(kFirstQuantityRow + 4); // row 1622
-    EXPECT_EQ(kvtest::Families().finance.choices.sellQuantity, 5'000'000);
-    EXPECT_EQ(kvtest::Families().finance.choices.buyQuantity, 3'000'000);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.sellQuantity, 5'000'000);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.buyQuantity, 3'000'000);
     EXPECT_EQ(WindowTable[kShareQuantityPopup].open, 0);
-    kvtest::Families().finance.choices.tradeMode = kStockTradeBuy;
+    kvtest::Family<CFinanceWindow>().choices.tradeMode = kStockTradeBuy;
     Front(kShareQuantityPopup);
     (void)Command(kFirstQuantityRow + 9);
-    EXPECT_EQ(kvtest::Families().finance.choices.buyQuantity, 10'000'000);
-    EXPECT_EQ(kvtest::Families().finance.choices.sellQuantity, 5'000'000);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.buyQuantity, 10'000'000);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.sellQuantity, 5'000'000);
 }
 
 TEST_F(FinanceCommandsTest, TheQuantityPopUpOpensInSellModeOnlyForSharesHeld) {
     Front(WindowFinance, 0);
-    kvtest::Families().finance.choices.selectedStock = 7;
+    kvtest::Family<CFinanceWindow>().choices.selectedStock = 7;
     (void)Command(kSellMode);
-    EXPECT_EQ(kvtest::Families().finance.choices.tradeMode, kStockTradeSell);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.tradeMode, kStockTradeSell);
     (void)Command(kQuantityButton);
     EXPECT_EQ(WindowTable[kShareQuantityPopup].open, 0);
     StockTable[7].sharesHeld = 1;
@@ -216,30 +216,30 @@ TEST_F(FinanceCommandsTest, TheTabsChooseThePageAndTheLoanAndPropertyPagesCloseT
         (void)Command(c.id);
         EXPECT_EQ(WindowTable[WindowMessage].open, c.messageOpenAfter) << c.id;
     }
-    EXPECT_EQ(kvtest::Families().finance.choices.bondTerm, 1);
-    EXPECT_EQ(kvtest::Families().finance.choices.propertyTab, 3);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.bondTerm, 1);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.propertyTab, 3);
 }
 
 TEST_F(FinanceCommandsTest, TheHistoryYearStaysWithinFourteenYearsBack) {
     Front(WindowCompany);
     (void)Command(kCompanyHistoryTab);
     EXPECT_EQ(WindowTable[WindowCompany].page, 2);
-    kvtest::Families().company.shownYear = 1992;
+    kvtest::Family<CCompanyWindow>().shownYear = 1992;
     (void)Command(kEarlierYear);
-    EXPECT_EQ(kvtest::Families().company.shownYear, 1991);
+    EXPECT_EQ(kvtest::Family<CCompanyWindow>().shownYear, 1991);
     (void)Command(kEarlierYear);
-    EXPECT_EQ(kvtest::Families().company.shownYear, 1991);
-    kvtest::Families().company.shownYear = 2004;
+    EXPECT_EQ(kvtest::Family<CCompanyWindow>().shownYear, 1991);
+    kvtest::Family<CCompanyWindow>().shownYear = 2004;
     (void)Command(kLaterYear);
     (void)Command(kLaterYear);
-    EXPECT_EQ(kvtest::Families().company.shownYear, 2005);
+    EXPECT_EQ(kvtest::Family<CCompanyWindow>().shownYear, 2005);
     // A year left behind by the calendar steps from the oldest kept one.
-    kvtest::Families().company.shownYear = 1980;
+    kvtest::Family<CCompanyWindow>().shownYear = 1980;
     (void)Command(kLaterYear);
-    EXPECT_EQ(kvtest::Families().company.shownYear, 1992);
-    kvtest::Families().company.shownYear = 2030;
+    EXPECT_EQ(kvtest::Family<CCompanyWindow>().shownYear, 1992);
+    kvtest::Family<CCompanyWindow>().shownYear = 2030;
     (void)Command(kEarlierYear);
-    EXPECT_EQ(kvtest::Families().company.shownYear, 2004);
+    EXPECT_EQ(kvtest::Family<CCompanyWindow>().shownYear, 2004);
 }
 
 
@@ -271,7 +271,7 @@ protected:
         SingletonTable.mapView = nullptr;
         SingletonTable.worldGrid = nullptr;
         PropertyMarkerList.entries[5] = PropertyMarker{};
-        kvtest::Families().finance.selectedPropertyMarker = -1;
+        kvtest::Family<CFinanceWindow>().selectedPropertyMarker = -1;
         FinanceCommandsTest::TearDown();
     }
 
@@ -282,7 +282,7 @@ protected:
 };
 
 TEST_F(FinanceLocateTest, TheSelectedPropertysCentreCellGetsAMarkerDrawn) {
-    kvtest::Families().finance.selectedPropertyMarker = 5;
+    kvtest::Family<CFinanceWindow>().selectedPropertyMarker = 5;
     gfxtest::DrawLog log;
     EXPECT_EQ(Command(kLocate), kLocate);
     // The selection marker's triangle, its tip on the cell's point: in
@@ -305,13 +305,13 @@ TEST_F(FinanceLocateTest, NothingIsDrawnWithoutASelectedMarkerInUse) {
     } cases[] = {{"no selection", -1}, {"a marker not in use", 4}, {"past the list", kPropertyMarkerCapacity}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        kvtest::Families().finance.selectedPropertyMarker = c.marker;
+        kvtest::Family<CFinanceWindow>().selectedPropertyMarker = c.marker;
         gfxtest::DrawLog log;
         EXPECT_EQ(Command(kLocate), kLocate);
         EXPECT_TRUE(log.calls.empty());
     }
     // Without a map view neither.
-    kvtest::Families().finance.selectedPropertyMarker = 5;
+    kvtest::Family<CFinanceWindow>().selectedPropertyMarker = 5;
     SingletonTable.mapView = nullptr;
     gfxtest::DrawLog log;
     (void)Command(kLocate);

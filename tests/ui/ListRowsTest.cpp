@@ -41,12 +41,12 @@ protected:
         StationLineCount = 1;
         LineSelectionAnchor = SelectedLine = 0;
         SelectedTrain = 0;
-        kvtest::Families().playlist.rows = PlaylistWindowRecord{};
+        kvtest::Family<CPlaylistWindow>().rows = PlaylistWindowRecord{};
         PropertyMarkerList.shownCount = kPropertyMarkersShownAtLeast;
         VehicleListCount = 0;
-        kvtest::Families().gameMenu.fileListScrollHeight = 4 * kFileListRowHeight;
-        kvtest::Families().palettes.buildListHeight = {496, 448};
-        kvtest::Families().palettes.structureListHeight = 400;
+        kvtest::Family<CGameMenuWindow>().fileListScrollHeight = 4 * kFileListRowHeight;
+        kvtest::Family<CPaletteWindows>().buildListHeight = {496, 448};
+        kvtest::Family<CPaletteWindows>().structureListHeight = 400;
     }
     static int32_t& Index(ListId list) { return UiControlTable[std::size_t(ListScrollBarOf(list).thumb)].scrollPos; }
     static int ThumbY(ListId list) { return UiControlTable[std::size_t(ListScrollBarOf(list).thumb)].y; }
@@ -66,11 +66,11 @@ protected:
 // Each list's thumb at both ends of its range: exact values of the thumb
 // formulas, truncated after the float computation.
 TEST_F(ListRowsTest, ThumbsAtBothEnds) {
-    kvtest::Families().gameMenu.fileListScrollHeight = 10 * kFileListRowHeight;
+    kvtest::Family<CGameMenuWindow>().fileListScrollHeight = 10 * kFileListRowHeight;
     PropertyMarkerList.shownCount = 40;
     VehicleListCount = 120;
-    kvtest::Families().playlist.rows.rowCount = 40;
-    kvtest::Families().playlist.rows.visibleRows = 10;
+    kvtest::Family<CPlaylistWindow>().rows.rowCount = 40;
+    kvtest::Family<CPlaylistWindow>().rows.visibleRows = 10;
     struct Case {
         ListId list;
         int last;
@@ -108,10 +108,10 @@ TEST_F(ListRowsTest, ThumbsAtBothEnds) {
 // A list with no more rows than it shows keeps index 0 and its thumb at the
 // base, whatever the index was.
 TEST_F(ListRowsTest, AListThatFitsKeepsIndexZero) {
-    kvtest::Families().palettes.buildListHeight = {320, 100};
-    kvtest::Families().palettes.structureListHeight = 0;
-    kvtest::Families().playlist.rows.rowCount = 5;
-    kvtest::Families().playlist.rows.visibleRows = 9;
+    kvtest::Family<CPaletteWindows>().buildListHeight = {320, 100};
+    kvtest::Family<CPaletteWindows>().structureListHeight = 0;
+    kvtest::Family<CPlaylistWindow>().rows.rowCount = 5;
+    kvtest::Family<CPlaylistWindow>().rows.visibleRows = 9;
     VehicleListCount = 11;
     PropertyMarkerList.shownCount = 13;
     for (ListId list : {ListId::BuildPalette, ListId::StructurePalette, ListId::Playlist, ListId::VehicleCatalog,
@@ -157,7 +157,7 @@ TEST_F(ListRowsTest, TrackClicks) {
 }
 
 TEST_F(ListRowsTest, ArrowsAndWheelStepByRowsOrSixteenPixels) {
-    kvtest::Families().gameMenu.fileListScrollHeight = 10 * kFileListRowHeight;
+    kvtest::Family<CGameMenuWindow>().fileListScrollHeight = 10 * kFileListRowHeight;
     const ListScrollBar& files = ListScrollBarOf(ListId::FileList);
     EXPECT_TRUE(ScrollListCommand(ListId::FileList, files.Down()));
     EXPECT_TRUE(ScrollListCommand(ListId::FileList, files.Down()));
@@ -287,22 +287,22 @@ TEST_F(ListRowsTest, PerLineCellSelections) {
 }
 
 TEST_F(ListRowsTest, PlaylistSelections) {
-    kvtest::Families().playlist.rows.rowCount = 30;
+    kvtest::Family<CPlaylistWindow>().rows.rowCount = 30;
     auto selected = [] {
         std::vector<int> out;
         for (int k = 0; k < 30; ++k)
-            if (kvtest::Families().playlist.rows.selected[std::size_t(k)]) out.push_back(k);
+            if (kvtest::Family<CPlaylistWindow>().rows.selected[std::size_t(k)]) out.push_back(k);
         return out;
     };
     SelectPlaylistRows(8);
     Hold({key::kLeftShift});
     SelectPlaylistRows(3);
     EXPECT_EQ(selected(), (std::vector<int>{3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(kvtest::Families().playlist.rows.currentRow, 3);
+    EXPECT_EQ(kvtest::Family<CPlaylistWindow>().rows.currentRow, 3);
     Hold({key::kLeftCtrl});
     SelectPlaylistRows(3);
     EXPECT_EQ(selected(), (std::vector<int>{4, 5, 6, 7, 8}));
-    EXPECT_EQ(kvtest::Families().playlist.rows.currentRow, 4); // the search downward finds none
+    EXPECT_EQ(kvtest::Family<CPlaylistWindow>().rows.currentRow, 4); // the search downward finds none
     ClearPlaylistSelection();
     EXPECT_EQ(selected(), std::vector<int>{});
 }

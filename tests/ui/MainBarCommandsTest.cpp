@@ -291,11 +291,11 @@ TEST_F(MainBarCommandsTest, TheMenuButtonsToggleTheirDialogs) {
 
 TEST_F(MainBarCommandsTest, TheBannersAndNoticeWindowsClose) {
     for (int id : {1746, -1746, 1747, -1748}) {
-        kvtest::Families().banners.skipRequest = 0;
+        kvtest::Family<CBannerWindows>().skipRequest = 0;
         Command(id);
-        EXPECT_EQ(kvtest::Families().banners.skipRequest, 1) << id;
+        EXPECT_EQ(kvtest::Family<CBannerWindows>().skipRequest, 1) << id;
     }
-    kvtest::Families().banners.skipRequest = 0;
+    kvtest::Family<CBannerWindows>().skipRequest = 0;
     WindowTable[WindowMessage].open = 1;
     Command(-1734);
     EXPECT_EQ(WindowTable[WindowMessage].open, 0);

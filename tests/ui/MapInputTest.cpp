@@ -31,10 +31,10 @@ TEST_P(MapInputModes, TheDialogInFrontChoosesTheTool) {
     const MapModeCase& c = GetParam();
     Front(c.front, c.page);
     TrackPaletteGroup.selectedEntry[0] = c.trackEntry;
-    kvtest::Families().palettes.trackAction = c.trackAction;
+    kvtest::Family<CPaletteWindows>().trackAction = c.trackAction;
     StationPaletteList.list = c.stationList;
-    kvtest::Families().palettes.stationAction = c.stationAction;
-    kvtest::Families().palettes.structureMode = c.structureAction;
+    kvtest::Family<CPaletteWindows>().stationAction = c.stationAction;
+    kvtest::Family<CPaletteWindows>().structureMode = c.structureAction;
     SelectedTrain = 7;
     world_.usedTrain = c.usedTrain;
     world_.trainOnMap = c.trainOnMap;
@@ -190,7 +190,7 @@ TEST_F(MapInputTestBase, APlacedBuildingIsBookedOnce) {
 
 TEST_F(MapInputTestBase, ADemolitionIsBookedOnce) {
     Front(WindowStructurePalette, 0);
-    kvtest::Families().palettes.structureMode = 1;
+    kvtest::Family<CPaletteWindows>().structureMode = 1;
     world_.SetCell(20, 30, 2, CategoryHotels, 1);
     Settle();
     Click();
@@ -203,7 +203,7 @@ TEST_F(MapInputTestBase, ADemolitionIsBookedOnce) {
 
 TEST_F(MapInputTestBase, ATrackRemovalIsBookedOnceUnderItsPreviewCategory) {
     Front(WindowBuildPalette, 0);
-    kvtest::Families().palettes.trackAction = 1;
+    kvtest::Family<CPaletteWindows>().trackAction = 1;
     world_.SetCell(20, 30, 2, CategoryTrack, 2);
     Settle();
     Click();
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputRefusals,
         MapRefusalCase{"StationNotRemovable",
             [](kvtest::RecordingMapWorld& w) {
                 ArrangeStation(w);
-                kvtest::Families().palettes.stationAction = 1;
+                kvtest::Family<CPaletteWindows>().stationAction = 1;
                 w.SetCell(20, 30, 2, CategoryStation, 1);
                 w.stationRemovable = 0;
             },
@@ -342,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputRefusals,
         MapRefusalCase{"TrackNotRemovable",
             [](kvtest::RecordingMapWorld& w) {
                 FrontDialog = WindowBuildPalette;
-                kvtest::Families().palettes.trackAction = 1;
+                kvtest::Family<CPaletteWindows>().trackAction = 1;
                 w.SetCell(20, 30, 2, CategoryTrack, 2);
                 w.trackBlocked = 1;
             },
@@ -384,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputBookings,
         MapBookingCase{"StationRemoved",
             [](kvtest::RecordingMapWorld& w) {
                 ArrangeStation(w);
-                kvtest::Families().palettes.stationAction = 1;
+                kvtest::Family<CPaletteWindows>().stationAction = 1;
                 w.SetCell(20, 30, 2, CategoryStation, 1);
             },
             {"ChargeTwentyPercentOfCost", "PostExpense"}, WaveRemove},
@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MapInputBookings,
             [](kvtest::RecordingMapWorld& w) {
                 ArrangeStation(w);
                 StationPaletteList.list = 1;
-                kvtest::Families().palettes.stationAction = 1;
+                kvtest::Family<CPaletteWindows>().stationAction = 1;
                 w.SetCell(20, 30, 2, CategoryStationConcourse, 3);
             },
             {"ChargeTwentyPercent", "PostExpense"}, WaveRemove},
@@ -479,7 +479,7 @@ class MapInputCrossings : public MapInputTestBase, public ::testing::WithParamIn
 TEST_P(MapInputCrossings, ADemolishedCrossingLeavesPlainTrackByItsDirection) {
     const MapCrossingCase& c = GetParam();
     FrontDialog = WindowStructurePalette;
-    kvtest::Families().palettes.structureMode = 1;
+    kvtest::Family<CPaletteWindows>().structureMode = 1;
     world_.SetCell(20, 30, 2, CategoryTrack, c.subtype, c.direction);
     Settle();
     Click();

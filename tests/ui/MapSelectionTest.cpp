@@ -206,13 +206,13 @@ TEST_F(MapSelectionTest, TheStationPickFillsTheSelectionAndLoadsTheEditor) {
     map_.view = 2;
     Click(kStationX, kStationY);
     ASSERT_EQ(OpenInspection(), kOnly82);
-    EXPECT_EQ(kvtest::Families().station.stationSelection.x, kStationX);
-    EXPECT_EQ(kvtest::Families().station.stationSelection.y, kStationY);
-    EXPECT_EQ(kvtest::Families().station.stationSelection.level, kStationLevel);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().stationSelection.x, kStationX);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().stationSelection.y, kStationY);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().stationSelection.level, kStationLevel);
     // Category 5, the station's key, its direction 1 turned by view 2.
-    EXPECT_EQ(kvtest::Families().station.stationSelection.values[kStationPickCategory], CategoryStation);
-    EXPECT_EQ(kvtest::Families().station.stationSelection.values[kStationPickKey], kStationKey);
-    EXPECT_EQ(kvtest::Families().station.stationSelection.values[kStationPickDirection], 3);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().stationSelection.values[kStationPickCategory], CategoryStation);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().stationSelection.values[kStationPickKey], kStationKey);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().stationSelection.values[kStationPickDirection], 3);
     EXPECT_EQ(StationLineCount, 3); // subtype 2 + 1
     EXPECT_EQ(InspectPick().values[kPickCategory], CategoryStation);
     EXPECT_EQ(InspectPick().values[kPickSubtype], 2);
@@ -252,12 +252,12 @@ TEST_F(MapSelectionTest, ThePointsPickFillsTheSelectionAndLoadsTheEditor) {
     Click(kPointsX, kPointsY);
     ASSERT_EQ(OpenInspection(), kOnly81);
     const TrackTypeInfo info = GetTrackTypeInfo(kPointsCode);
-    EXPECT_EQ(kvtest::Families().station.pointsSelection.x, kPointsX);
-    EXPECT_EQ(kvtest::Families().station.pointsSelection.level, kPointsLevel);
-    EXPECT_EQ(kvtest::Families().station.pointsSelection.values[kPointsPickRepeat], 0);
-    EXPECT_EQ(kvtest::Families().station.pointsSelection.values[kPointsPickFamily], info.family);
-    EXPECT_EQ(kvtest::Families().station.pointsSelection.values[kPointsPickIndex], info.index);
-    EXPECT_EQ(kvtest::Families().station.pointsSelection.values[kPointsPickDirection], 0); // 3 turned by view 1
+    EXPECT_EQ(kvtest::Family<CStationWindow>().pointsSelection.x, kPointsX);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().pointsSelection.level, kPointsLevel);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().pointsSelection.values[kPointsPickRepeat], 0);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().pointsSelection.values[kPointsPickFamily], info.family);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().pointsSelection.values[kPointsPickIndex], info.index);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().pointsSelection.values[kPointsPickDirection], 0); // 3 turned by view 1
     EXPECT_EQ(selection_.Named("LoadPointsRouteChoices")[0].args, (std::vector<int64_t>{20, 20, 2, 0}));
     EXPECT_EQ(selection_.Named("LoadPointsMinutes")[0].args, (std::vector<int64_t>{20, 20, 2, 0, 5}));
 }
@@ -265,10 +265,10 @@ TEST_F(MapSelectionTest, ThePointsPickFillsTheSelectionAndLoadsTheEditor) {
 TEST_F(MapSelectionTest, TwoPointsPiecesOnACellArePickedInTurn) {
     selection_.records[{1, kPointsX, kPointsY, kPointsLevel}] = 31;
     Click(kPointsX, kPointsY);
-    EXPECT_EQ(kvtest::Families().station.pointsSelection.values[kPointsPickRepeat], 0);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().pointsSelection.values[kPointsPickRepeat], 0);
     Click(kPointsX, kPointsY);
     EXPECT_EQ(OpenInspection(), kOnly81);
-    EXPECT_EQ(kvtest::Families().station.pointsSelection.values[kPointsPickRepeat], 1);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().pointsSelection.values[kPointsPickRepeat], 1);
     Click(kPointsX, kPointsY); // on up: nothing more, 81 closes
     EXPECT_EQ(OpenInspection(), 0);
 }
@@ -298,17 +298,17 @@ TEST_F(MapSelectionTest, WhatIsNeitherStationNorPointsOpensTheCellWindow) {
 
 TEST_F(MapSelectionTest, AnOwnedBuildingSelectsItsPropertyMarker) {
     Click(kHouseX, kHouseY);
-    EXPECT_EQ(kvtest::Families().finance.selectedPropertyMarker, kHouseMarker);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().selectedPropertyMarker, kHouseMarker);
     EXPECT_EQ(selection_.Named("ScrollPropertyListToMarker").size(), 1u);
 
     CloseWindow(nullptr, WindowInspectTool);
-    kvtest::Families().finance.selectedPropertyMarker = -1;
+    kvtest::Family<CFinanceWindow>().selectedPropertyMarker = -1;
     selection_.calls.clear();
     selection_.marker = -1; // owned, but no marker found
     map_.SetCell(kHouseX, kHouseY + 1, kHouseLevel, CategoryHouses, 1, 0);
     Click(kHouseX, kHouseY + 1);
     EXPECT_EQ(OpenInspection(), kOnly80);
-    EXPECT_EQ(kvtest::Families().finance.selectedPropertyMarker, -1);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().selectedPropertyMarker, -1);
     EXPECT_TRUE(selection_.Named("ScrollPropertyListToMarker").empty());
 }
 
@@ -500,9 +500,9 @@ TEST_F(MapSelectionTest, TheSelectionMarkerOnlyOverAPlacedTrainChosenInTheList) 
 
 TEST_F(MapSelectionTest, TheRouteArrowsFollowOptions26And88) {
     selection_.inUse = {kRecordAbove, kRecordOnGround};
-    kvtest::Families().station.pointsSelection.x = kPointsX;
-    kvtest::Families().station.pointsSelection.y = kPointsY;
-    kvtest::Families().station.pointsSelection.level = kPointsLevel;
+    kvtest::Family<CStationWindow>().pointsSelection.x = kPointsX;
+    kvtest::Family<CStationWindow>().pointsSelection.y = kPointsY;
+    kvtest::Family<CStationWindow>().pointsSelection.level = kPointsLevel;
     WindowTable[WindowPointsTool].open = 1;
     struct Case {
         const char* name;

@@ -41,7 +41,7 @@ protected:
         WindowCommandsFixture::SetUp();
         SetExternalOpenRecordOnly(true);
         ClearExternalOpenRequest();
-        kvtest::Families().gameMenu.selection = kvtest::Families().systemMenu.selection = 0;
+        kvtest::Family<CGameMenuWindow>().selection = kvtest::Family<CSystemMenuWindow>().selection = 0;
         SessionTransitionRequest = SessionTransitionNewGame = 0;
     }
     void TearDown() override {
@@ -59,7 +59,7 @@ TEST_F(MenuCommandsTest, TheFileListOpensAtItsMenuRowOnlyWhileNeverPlaced) {
     Place(GameMenuNewGame, 100, 60, 300, 80);
     WindowTable[WindowFileList].x = 0;
     Command(GameMenuNewGame);
-    EXPECT_EQ(kvtest::Families().gameMenu.selection, GameMenuNewGame - 727);
+    EXPECT_EQ(kvtest::Family<CGameMenuWindow>().selection, GameMenuNewGame - 727);
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(WindowTable[WindowFileList].x, 111);
     EXPECT_EQ(WindowTable[WindowFileList].y, 79);
@@ -75,7 +75,7 @@ TEST_F(MenuCommandsTest, AnOpenThatCannotBeDoneLeavesTheMenuWithoutHighlight) {
     Open(WindowGameMenu);
     Command(GameMenuOpen);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
-    EXPECT_EQ(kvtest::Families().gameMenu.selection, 0);
+    EXPECT_EQ(kvtest::Family<CGameMenuWindow>().selection, 0);
     EXPECT_EQ(SessionTransitionRequest, 0);
 }
 
@@ -117,13 +117,13 @@ TEST_F(MenuCommandsTest, TheSystemMenuRecordsItsPagesAndRows) {
         ClearExternalOpenRequest();
         Command(c.row);
         EXPECT_EQ(LastExternalOpenRequest(), c.request);
-        EXPECT_EQ(kvtest::Families().systemMenu.selection, c.row - SystemMenuLanguage);
+        EXPECT_EQ(kvtest::Family<CSystemMenuWindow>().selection, c.row - SystemMenuLanguage);
     }
     // Not installed here: nothing is asked for.
     ClearExternalOpenRequest();
     Command(SystemMenuManual);
     EXPECT_EQ(LastExternalOpenRequest(), "");
-    EXPECT_EQ(kvtest::Families().systemMenu.selection, 1);
+    EXPECT_EQ(kvtest::Family<CSystemMenuWindow>().selection, 1);
 
     Command(SystemMenuAbout);
     EXPECT_EQ(WindowTable[WindowFinalBanner].open, 1);
@@ -166,9 +166,9 @@ TEST_F(MenuCommandsTest, TheFileListsCardsCountFromItsScroll) {
     Open(WindowFileList);
     UiControlTable[FileListThumb].scrollPos = 300; // the third entry's card at the top
     Command(FileListFirstCard + 1);
-    EXPECT_EQ(kvtest::Families().title.chosenNewGameEntry, 3);
+    EXPECT_EQ(kvtest::Family<CTitleWindow>().chosenNewGameEntry, 3);
     // No such entry: nothing starts.
-    kvtest::Families().title.chosenNewGameEntry = 99;
+    kvtest::Family<CTitleWindow>().chosenNewGameEntry = 99;
     Command(FileListStart);
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(SessionTransitionRequest, 0);
@@ -189,7 +189,7 @@ TEST_F(MenuCommandsTest, TheGameMenuStaysBeneathTheNewGameListUntilAGameStarts) 
     EXPECT_EQ(WindowTable[WindowFileList].open, 1);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 1);
     // The list rescans as it opens; its first card starts that game.
-    kvtest::Families().title.chosenNewGameEntry = 0;
+    kvtest::Family<CTitleWindow>().chosenNewGameEntry = 0;
     Command(FileListStart);
     EXPECT_EQ(WindowTable[WindowFileList].open, 0);
     EXPECT_EQ(WindowTable[WindowGameMenu].open, 0);

@@ -52,7 +52,7 @@ protected:
     CTextEntryWnd& Entry() { return *set_.GetWindow(0); }
     void Key(int key, uint32_t modifiers = 0) { (void)host_.DeliverKey(key, false, modifiers); }
     static std::u16string StationName() {
-        return std::u16string(os::Utf16FieldText(kvtest::Families().station.nameEdit));
+        return std::u16string(os::Utf16FieldText(kvtest::Family<CStationWindow>().nameEdit));
     }
 
     shell::ViewHost host_{nullptr};
@@ -67,8 +67,8 @@ TEST_F(NameFieldsTest, EachFieldGetsItsRectangleMarginsLimitAndColours) {
         int limit;
         std::u16string text;
     };
-    kvtest::Families().station.nameEdit.fill(0);
-    kvtest::Families().station.nameEdit[0] = u'駅';
+    kvtest::Family<CStationWindow>().nameEdit.fill(0);
+    kvtest::Family<CStationWindow>().nameEdit[0] = u'駅';
     const Case cases[] = {
         {kStationNameControl, {101, 204}, {199, 16}, 40, u"駅"},
         {kCityNameControl, {48, 64}, {148, 16}, 24, u"Minato"},
@@ -139,8 +139,8 @@ TEST_F(NameFieldsTest, TheCloseKeyDecidesWhatIsStored) {
     for (Case c : {Case{"Enter", shell::kVkReturn, 0, true}, {"Tab", shell::kVkTab, 0, true},
              {"Esc", shell::kVkEscape, 0, false}}) {
         SCOPED_TRACE(c.name);
-        kvtest::Families().station.nameEdit.fill(0);
-        kvtest::Families().station.nameEdit[0] = u'A';
+        kvtest::Family<CStationWindow>().nameEdit.fill(0);
+        kvtest::Family<CStationWindow>().nameEdit[0] = u'A';
         ASSERT_EQ(BeginNameEdit(kStationNameControl), 1);
         Entry().SetText(u"Higashi");
         Key(c.key, c.modifiers);
@@ -155,7 +155,7 @@ TEST_F(NameFieldsTest, NamesAreCutAt40And24Characters) {
     Entry().SetText(fifty);
     Key(shell::kVkReturn);
     EXPECT_EQ(StationName(), std::u16string(40, u'x'));
-    EXPECT_EQ(kvtest::Families().station.nameEdit[40], 0);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().nameEdit[40], 0);
     for (int control : {kCityNameControl, kCompanyNameControl}) {
         ASSERT_EQ(BeginNameEdit(control), 1);
         Entry().SetText(fifty);

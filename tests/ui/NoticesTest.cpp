@@ -186,7 +186,7 @@ TEST_F(NoticesTest, TheMessageWindowStaysOnlyOverTheFinanceWindowOrTheCatalogue)
     PushMessage(3, 7, u"a stock");
     Frame();
     EXPECT_EQ(IsWindowOpen(WindowMessage), 1);
-    EXPECT_EQ(kvtest::Families().messages.shownMessage.number, 7);
+    EXPECT_EQ(kvtest::Family<CMessageWindows>().shownMessage.number, 7);
     Close(WindowFinance);
     Frame();
     EXPECT_EQ(IsWindowOpen(WindowMessage), 0);
@@ -197,7 +197,7 @@ TEST_F(NoticesTest, TheMessageWindowStaysOnlyOverTheFinanceWindowOrTheCatalogue)
 // texts in the message window on the next frame; in sell mode it does not.
 TEST_F(NoticesTest, AStockRowShowsThatStocksDescriptionInTheMessageWindow) {
     constexpr int kFirstStockRow = 1065, kSellMode = 1061;
-    kvtest::Families().finance.choices = FinanceWindowChoices{};
+    kvtest::Family<CFinanceWindow>().choices = FinanceWindowChoices{};
     SetOption(OptionId::StockDescriptions, 1);
     Open(WindowFinance);
     FrontDialog = WindowFinance;
@@ -205,14 +205,14 @@ TEST_F(NoticesTest, AStockRowShowsThatStocksDescriptionInTheMessageWindow) {
     InjectCommand(kFirstStockRow + stock);
     (void)DispatchCommand(&layer);
     Frame();
-    EXPECT_EQ(kvtest::Families().finance.choices.selectedStock, stock);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.selectedStock, stock);
     EXPECT_EQ(IsWindowOpen(WindowMessage), 1);
-    ASSERT_NE(kvtest::Families().messages.shownMessage.text, nullptr);
-    EXPECT_NE(std::u16string(kvtest::Families().messages.shownMessage.text), u"");
-    EXPECT_EQ(
-        std::u16string(kvtest::Families().messages.shownMessage.text), std::u16string(GetStockDescription(stock)));
-    EXPECT_NE(
-        std::u16string(kvtest::Families().messages.shownMessage.text), std::u16string(GetStockDescription(stock + 1)));
+    ASSERT_NE(kvtest::Family<CMessageWindows>().shownMessage.text, nullptr);
+    EXPECT_NE(std::u16string(kvtest::Family<CMessageWindows>().shownMessage.text), u"");
+    EXPECT_EQ(std::u16string(kvtest::Family<CMessageWindows>().shownMessage.text),
+        std::u16string(GetStockDescription(stock)));
+    EXPECT_NE(std::u16string(kvtest::Family<CMessageWindows>().shownMessage.text),
+        std::u16string(GetStockDescription(stock + 1)));
 
     InjectCommand(kSellMode);
     (void)DispatchCommand(&layer);
@@ -220,7 +220,7 @@ TEST_F(NoticesTest, AStockRowShowsThatStocksDescriptionInTheMessageWindow) {
     InjectCommand(kFirstStockRow + stock + 1);
     (void)DispatchCommand(&layer);
     EXPECT_EQ(MessageQueue.slots[0].used, 0);
-    kvtest::Families().finance.choices = FinanceWindowChoices{};
+    kvtest::Family<CFinanceWindow>().choices = FinanceWindowChoices{};
 }
 
 } // namespace

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         SetClockTimer(nullptr);
-        kvtest::Families().title.sequence = TitleSequenceRecord{};
+        kvtest::Family<CTitleWindow>().sequence = TitleSequenceRecord{};
         SessionTransitionNewGame = 0;
         SessionTransitionActive = 0;
         ShippedNewGameFixture::TearDown();
@@ -39,7 +39,7 @@ protected:
     void PickFirstNewGame() {
         UpdateFileListRowCount();
         ASSERT_GE(GetNewGameList().GetEntryCount(), 1);
-        kvtest::Families().title.chosenNewGameEntry = 0;
+        kvtest::Family<CTitleWindow>().chosenNewGameEntry = 0;
         SessionTransitionNewGame = 1;
         SessionTransitionActive = 1;
         OpenWindow(SingletonTable.windowLayer, WindowTitle, 1);
@@ -53,8 +53,8 @@ protected:
     // not get there.
     bool RunOpeningTo(int64_t ms) {
         for (int frame = 0; frame < 2'000; ++frame) {
-            if (kvtest::Families().title.sequence.state == TitleOpening &&
-                kvtest::Families().title.sequence.timerMs >= ms)
+            if (kvtest::Family<CTitleWindow>().sequence.state == TitleOpening &&
+                kvtest::Family<CTitleWindow>().sequence.timerMs >= ms)
                 return true;
             if (!Frame()) return false;
         }

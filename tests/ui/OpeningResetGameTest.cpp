@@ -51,7 +51,7 @@ TEST_F(OpeningResetGameTest, AResetDuringTheOpeningReturnsToTheTitleAndTheNextPi
     ASSERT_TRUE(RunUntilState(gs, kStateTitle, 200));
     EXPECT_EQ(IsWindowOpen(WindowTitle), 0);
     EXPECT_EQ(GameInfo.gameRunning, 0);
-    EXPECT_EQ(kvtest::Families().title.sequence.state, TitleStart);
+    EXPECT_EQ(kvtest::Family<CTitleWindow>().sequence.state, TitleStart);
 
     // Picked again, the game is faded to, loaded and opened, with the
     // pictures loaded afresh for the new device.

@@ -42,12 +42,12 @@ protected:
         WindowCommandsFixture::SetUp();
         PlayState = PlayStateRecord{};
         ResetShortcutKeys();
-        kvtest::Families().options.shortcutRow = 1;
+        kvtest::Family<COptionsWindow>().shortcutRow = 1;
     }
     void TearDown() override {
         PlayState = PlayStateRecord{};
         ResetShortcutKeys();
-        kvtest::Families().options.shortcutRow = 1;
+        kvtest::Family<COptionsWindow>().shortcutRow = 1;
         WindowCommandsFixture::TearDown();
     }
     std::string OptionFile() { return tmp_.File("data/option.dat"); }
@@ -240,9 +240,9 @@ TEST_F(OptionsCommandsTest, TheCloseButtonClosesTheWindow) {
 TEST_F(OptionsCommandsTest, AnEditorRowIsChosenByItsControl) {
     Open(WindowShortcutEditor);
     Command(ShortcutEditorFirstRow);
-    EXPECT_EQ(kvtest::Families().options.shortcutRow, 1);
+    EXPECT_EQ(kvtest::Family<COptionsWindow>().shortcutRow, 1);
     Command(ShortcutEditorLastRow);
-    EXPECT_EQ(kvtest::Families().options.shortcutRow, 90);
+    EXPECT_EQ(kvtest::Family<COptionsWindow>().shortcutRow, 90);
     Command(ShortcutEditorClose);
     EXPECT_EQ(WindowTable[WindowShortcutEditor].open, 0);
 }

@@ -52,7 +52,7 @@ protected:
         }
         for (int e = 0; e < kSecondRangeItems; ++e)
             PaletteItemLookup.second[0][2][std::size_t(e)] = Slot(kStructureGroup, e);
-        kvtest::Families().palettes.structureList.list = 2;
+        kvtest::Family<CPaletteWindows>().structureList.list = 2;
     }
     void TearDown() override {
         ResetMapInputState();
@@ -99,7 +99,7 @@ struct PickCase {
 
 int32_t& TrackSelected() { return TrackPaletteGroup.selectedEntry[0]; }
 int32_t& StationSelected() { return StationPaletteList.selectedEntry[0]; }
-int32_t& StructureSelected() { return kvtest::Families().palettes.structureList.selectedEntry[2]; }
+int32_t& StructureSelected() { return kvtest::Family<CPaletteWindows>().structureList.selectedEntry[2]; }
 
 TEST_F(PaletteCommandsTest, ASecondClickTurnsTheEntryAndARightClickSelectsAndTurnsIt) {
     const PickCase cases[] = {
@@ -148,18 +148,18 @@ TEST_F(PaletteCommandsTest, TheDirectionWrapsAfterThree) {
 
 TEST_F(PaletteCommandsTest, PickingAnEntryEndsTheRemoveAction) {
     Front(WindowBuildPalette, 0);
-    kvtest::Families().palettes.trackAction = 1;
+    kvtest::Family<CPaletteWindows>().trackAction = 1;
     (void)Command(kFirstEntry + 2);
-    EXPECT_EQ(kvtest::Families().palettes.trackAction, 0);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().trackAction, 0);
     Front(WindowBuildPalette, 1);
-    kvtest::Families().palettes.trackAction = kvtest::Families().palettes.stationAction = 1;
+    kvtest::Family<CPaletteWindows>().trackAction = kvtest::Family<CPaletteWindows>().stationAction = 1;
     (void)Command(-(kFirstEntry + 2));
-    EXPECT_EQ(kvtest::Families().palettes.trackAction, 0);
-    EXPECT_EQ(kvtest::Families().palettes.stationAction, 0);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().trackAction, 0);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().stationAction, 0);
     Front(WindowStructurePalette, 0);
-    kvtest::Families().palettes.structureMode = 1;
+    kvtest::Family<CPaletteWindows>().structureMode = 1;
     (void)Command(kStructureFirstEntry + 2);
-    EXPECT_EQ(kvtest::Families().palettes.structureMode, 0);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().structureMode, 0);
 }
 
 TEST_F(PaletteCommandsTest, EntrySixtyOneTurnsOnARightClickOnTheMapOrItsPreview) {
@@ -176,12 +176,12 @@ TEST_F(PaletteCommandsTest, EntrySixtyOneTurnsOnARightClickOnTheMapOrItsPreview)
         EXPECT_EQ(Direction(kTrackGroup, kTurningTrackEntry), c.direction) << c.id;
     }
     // In the remove action nothing turns.
-    kvtest::Families().palettes.trackAction = 1;
+    kvtest::Family<CPaletteWindows>().trackAction = 1;
     (void)Command(kMapRightClick);
     EXPECT_EQ(Direction(kTrackGroup, kTurningTrackEntry), 0);
     // Another entry does not turn on the map's right click (the track tool
     // is restarted instead).
-    kvtest::Families().palettes.trackAction = 0;
+    kvtest::Family<CPaletteWindows>().trackAction = 0;
     TrackSelected() = 0;
     (void)Command(kMapRightClick);
     EXPECT_EQ(Direction(kTrackGroup, 0), 0);
@@ -194,7 +194,7 @@ TEST_F(PaletteCommandsTest, TheStationAndStructurePreviewsAndRightClicksTurnTheS
     EXPECT_EQ(Direction(kStationGroup, 2), 0) << "four turns come round";
     (void)Command(kMapRightClick);
     EXPECT_EQ(Direction(kStationGroup, 2), 1);
-    kvtest::Families().palettes.stationAction = 1;
+    kvtest::Family<CPaletteWindows>().stationAction = 1;
     (void)Command(kMapRightClick);
     EXPECT_EQ(Direction(kStationGroup, 2), 1) << "not while removing";
 
@@ -203,7 +203,7 @@ TEST_F(PaletteCommandsTest, TheStationAndStructurePreviewsAndRightClicksTurnTheS
     (void)Command(kStructurePreview);
     (void)Command(kMainBarRightClick);
     EXPECT_EQ(Direction(kStructureGroup, 4), 2);
-    kvtest::Families().palettes.structureMode = 1;
+    kvtest::Family<CPaletteWindows>().structureMode = 1;
     (void)Command(kStructurePreview);
     EXPECT_EQ(Direction(kStructureGroup, 4), 2) << "not while demolishing";
 }
@@ -232,11 +232,11 @@ TEST_F(PaletteCommandsTest, PlatformLengthAlternatesAndTheLineCountStopsAtOneAnd
 
 TEST_F(PaletteCommandsTest, StationTypesChangeOnlyOnTheStationListWithATypeSelected) {
     Front(WindowBuildPalette, 1);
-    kvtest::Families().palettes.stationAction = 1;
+    kvtest::Family<CPaletteWindows>().stationAction = 1;
     StationSelected() = 1;
     (void)Command(kMoreLines);
     EXPECT_EQ(StationTypeLineCounts[1], 2);
-    EXPECT_EQ(kvtest::Families().palettes.stationAction, 0);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().stationAction, 0);
     // The facilities list, or an entry past the four types: nothing.
     StationPaletteList.list = 1;
     (void)Command(kMoreLines);
@@ -293,45 +293,45 @@ TEST_F(PaletteCommandsTest, TheStepButtonsAndTheWheelStepTheLevel) {
 
 TEST_F(PaletteCommandsTest, PagesListsAndActions) {
     Front(WindowBuildPalette, 0);
-    kvtest::Families().palettes.trackAction = 0;
+    kvtest::Family<CPaletteWindows>().trackAction = 0;
     (void)Command(849);
-    EXPECT_EQ(kvtest::Families().palettes.trackAction, 1);
-    kvtest::Families().palettes.stationAction = 1;
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().trackAction, 1);
+    kvtest::Family<CPaletteWindows>().stationAction = 1;
     (void)Command(845);
     EXPECT_EQ(WindowTable[WindowBuildPalette].page, 1);
-    EXPECT_EQ(kvtest::Families().palettes.stationAction, 0);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().stationAction, 0);
     (void)Command(852);
     EXPECT_EQ(StationPaletteList.list, 1);
     (void)Command(854);
-    EXPECT_EQ(kvtest::Families().palettes.stationAction, 1);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().stationAction, 1);
     (void)Command(844);
     EXPECT_EQ(WindowTable[WindowBuildPalette].page, 0);
-    EXPECT_EQ(kvtest::Families().palettes.trackAction, 0);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().trackAction, 0);
 
     Front(WindowStructurePalette, 0);
     (void)Command(978);
-    EXPECT_EQ(kvtest::Families().palettes.structureList.list, 3);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().structureList.list, 3);
     (void)Command(974);
-    EXPECT_EQ(kvtest::Families().palettes.structureMode, 1);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().structureMode, 1);
     (void)Command(972);
     EXPECT_EQ(WindowTable[WindowStructurePalette].page, 1);
-    EXPECT_EQ(kvtest::Families().palettes.structureMode, 0);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().structureMode, 0);
     (void)Command(988);
-    EXPECT_EQ(kvtest::Families().palettes.edgeLinkPage.kind, 1);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().edgeLinkPage.kind, 1);
     (void)Command(970);
     EXPECT_EQ(WindowTable[WindowStructurePalette].open, 0);
 }
 
 TEST_F(PaletteCommandsTest, TheAreaSwitchesFollowTheirOptions) {
     Front(WindowBuildPalette, 0);
-    kvtest::Families().palettes.trackAction = 1;
+    kvtest::Family<CPaletteWindows>().trackAction = 1;
     Option(OptionId::AreaOperations).value = 1;
     const int removal = Option(OptionId::AreaRemoval).value;
     (void)Command(946);
     EXPECT_NE(Option(OptionId::AreaRemoval).value, removal);
 
     Front(WindowStructurePalette, 0);
-    kvtest::Families().palettes.structureMode = 0;
+    kvtest::Family<CPaletteWindows>().structureMode = 0;
     const int selection = Option(OptionId::AreaSelection).value;
     Option(OptionId::AreaPlacement).value = 0;
     (void)Command(1045);
@@ -342,7 +342,7 @@ TEST_F(PaletteCommandsTest, TheAreaSwitchesFollowTheirOptions) {
     const int random = Option(OptionId::AreaRandomDirections).value;
     (void)Command(1047);
     EXPECT_NE(Option(OptionId::AreaRandomDirections).value, random);
-    kvtest::Families().palettes.structureMode = 1;
+    kvtest::Family<CPaletteWindows>().structureMode = 1;
     Option(OptionId::AreaOperations).value = 1;
     const int further = Option(OptionId::AreaFurtherOperation).value;
     (void)Command(1045);

@@ -123,7 +123,7 @@ TEST_F(SessionStartTest, TheSavedTimetableOptionSetsOption25) {
     } cases[] = {{0, 0, 0}, {0, 1, 1}, {1, 1, 0}, {1, 0, 0}, {2, 0, 1}, {2, 1, 1}, {3, 0, 0}};
     for (const auto& c : cases) {
         SetOption(OptionId::TimetablePerPlatformLine, c.before);
-        kvtest::Families().station.savedTimetableOption = c.saved;
+        kvtest::Family<CStationWindow>().savedTimetableOption = c.saved;
         ModalFront = 1;
         RestoreTimetableOption();
         EXPECT_EQ(OptionValue(OptionId::TimetablePerPlatformLine), c.after) << c.saved << " " << c.before;
@@ -168,12 +168,12 @@ TEST_F(SessionStartTest, TheToolCursorGoesToTheLastOpenToolWindowsCellOneStepTow
     Put(2, 19, 30, CategoryContinuation, 1);
     Put(1, 5, 6, CategoryTrack);
     Put(3, 7, 7, CategoryHouses);
-    kvtest::Families().station.pointsSelection.x = 5;
-    kvtest::Families().station.pointsSelection.y = 6;
-    kvtest::Families().station.pointsSelection.level = 1;
-    kvtest::Families().station.stationSelection.x = 19;
-    kvtest::Families().station.stationSelection.y = 30;
-    kvtest::Families().station.stationSelection.level = 2;
+    kvtest::Family<CStationWindow>().pointsSelection.x = 5;
+    kvtest::Family<CStationWindow>().pointsSelection.y = 6;
+    kvtest::Family<CStationWindow>().pointsSelection.level = 1;
+    kvtest::Family<CStationWindow>().stationSelection.x = 19;
+    kvtest::Family<CStationWindow>().stationSelection.y = 30;
+    kvtest::Family<CStationWindow>().stationSelection.level = 2;
     InspectPick().x = 7;
     InspectPick().y = 7;
     InspectPick().level = 3;
@@ -207,9 +207,9 @@ TEST_F(SessionStartTest, AShownCellOffTheGridOrEmptyCountsAsNone) {
     WindowTable[WindowStationTool].open = 1;
     const int cells[][3] = {{-1, 0, 0}, {256, 0, 2}, {0, 256, 2}, {3, 3, 16}, {3, 3, -5}, {3, 3, 2}};
     for (const auto& cell : cells) {
-        kvtest::Families().station.stationSelection.x = cell[0];
-        kvtest::Families().station.stationSelection.y = cell[1];
-        kvtest::Families().station.stationSelection.level = cell[2];
+        kvtest::Family<CStationWindow>().stationSelection.x = cell[0];
+        kvtest::Family<CStationWindow>().stationSelection.y = cell[1];
+        kvtest::Family<CStationWindow>().stationSelection.level = cell[2];
         GridState = GridStateRecord{1, 2, 3, 4};
         PlaceToolCursorOnSelection();
         EXPECT_EQ(GridState.x, -1) << cell[0] << "," << cell[1] << "," << cell[2];
@@ -217,9 +217,9 @@ TEST_F(SessionStartTest, AShownCellOffTheGridOrEmptyCountsAsNone) {
     }
     // A continuation that leads off the grid.
     Put(2, 250, 0, CategoryContinuation, 200);
-    kvtest::Families().station.stationSelection = StationSelectionRecord{};
-    kvtest::Families().station.stationSelection.x = 250;
-    kvtest::Families().station.stationSelection.level = 2;
+    kvtest::Family<CStationWindow>().stationSelection = StationSelectionRecord{};
+    kvtest::Family<CStationWindow>().stationSelection.x = 250;
+    kvtest::Family<CStationWindow>().stationSelection.level = 2;
     PlaceToolCursorOnSelection();
     EXPECT_EQ(GridState.x, -1);
 }
@@ -295,15 +295,15 @@ TEST_F(SessionStartTest, TheGameSpeedComesFromTheSpeedControl) {
 TEST_F(SessionStartTest, SmallStepsSetWhatTheyName) {
     GameCalendar.year = 2031;
     SetCompanyWindowYear();
-    EXPECT_EQ(kvtest::Families().company.shownYear, 2031);
+    EXPECT_EQ(kvtest::Family<CCompanyWindow>().shownYear, 2031);
     HoverColour = 0;
     PressedColour = 0;
     SetPanelHighlightColours();
     EXPECT_EQ(HoverColour, 0x00FFF5CDu);
     EXPECT_EQ(PressedColour, 0x00FFE478u);
-    kvtest::Families().trainList.catalogueListMode = 2;
+    kvtest::Family<CTrainListWindow>().catalogueListMode = 2;
     RebuildVehicleList();
-    EXPECT_EQ(kvtest::Families().trainList.catalogueListMode, 0);
+    EXPECT_EQ(kvtest::Family<CTrainListWindow>().catalogueListMode, 0);
 }
 
 // The session's 23 steps, once each, in their fixed order (the numbers are
@@ -350,8 +350,8 @@ TEST_F(SessionStartTest, PreparingASaveStoresTheViewTheYearAndOption25) {
         SavedViewCentre = SavedViewCentreRecord{1, 2};
         PrepareGameForSave();
         EXPECT_EQ(GameInfo.newGameFlag, 0);
-        EXPECT_EQ(kvtest::Families().company.shownYear, 2012);
-        EXPECT_EQ(kvtest::Families().station.savedTimetableOption, option + 1);
+        EXPECT_EQ(kvtest::Family<CCompanyWindow>().shownYear, 2012);
+        EXPECT_EQ(kvtest::Family<CStationWindow>().savedTimetableOption, option + 1);
         // Without a map view its centre is (0, 0).
         EXPECT_EQ(SavedViewCentre.x, 0);
         EXPECT_EQ(SavedViewCentre.y, 0);

@@ -34,13 +34,13 @@ protected:
     // A command of the points and station windows, whatever dialog is in
     // front (the family's panel-stage answer).
     int Command(int id) {
-        kvtest::Families().station.OnStageCommand(CommandStage::Panels, &layer, id);
+        kvtest::Family<CStationWindow>().OnStageCommand(CommandStage::Panels, &layer, id);
         return id;
     }
     // A command of the front pop-up (the family's answer ahead of the
     // front dialog's).
     int PopupCommand(int id) {
-        kvtest::Families().station.OnStageCommand(CommandStage::BeforeFrontDialog, &layer, id);
+        kvtest::Family<CStationWindow>().OnStageCommand(CommandStage::BeforeFrontDialog, &layer, id);
         return id;
     }
     static std::vector<int> SelectedTrains() {
@@ -124,11 +124,11 @@ TEST_F(StationWindowCommandsTest, ColumnGroupsOpenTheValuePopup) {
         SCOPED_TRACE(c.what);
         (void)CloseWindow(&layer, WindowTimetableDropDown);
         EXPECT_EQ(Command(c.control), 0);
-        EXPECT_EQ(kvtest::Families().station.columnGroup, c.group);
+        EXPECT_EQ(kvtest::Family<CStationWindow>().columnGroup, c.group);
         EXPECT_EQ(IsWindowOpen(WindowTimetableDropDown), c.group != kGroupNone);
         if (c.group == kGroupNone) continue;
-        EXPECT_EQ(kvtest::Families().station.popups.valueOpener, c.control);
-        EXPECT_EQ(kvtest::Families().station.dropDown.kind, c.group);
+        EXPECT_EQ(kvtest::Family<CStationWindow>().popups.valueOpener, c.control);
+        EXPECT_EQ(kvtest::Family<CStationWindow>().dropDown.kind, c.group);
         const UiControlRecord& cell = UiControlTable[std::size_t(c.control)];
         EXPECT_EQ(WindowTable[WindowTimetableDropDown].x, cell.right);
         EXPECT_EQ(WindowTable[WindowTimetableDropDown].y, cell.bottom);
@@ -180,7 +180,7 @@ TEST_F(StationWindowCommandsTest, TheValuePopupsRowsWriteTheSelectedEntries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         StationLineCount = c.lines;
-        kvtest::Families().station.columnGroup = c.group;
+        kvtest::Family<CStationWindow>().columnGroup = c.group;
         Open(WindowTimetableDropDown);
         ASSERT_TRUE(IsWindowOpen(WindowTimetableDropDown));
         ASSERT_EQ(FrontDialog, WindowTimetableDropDown);
@@ -204,7 +204,7 @@ TEST_F(StationWindowCommandsTest, TheWheelScrollsUnlessThePopupIsOpen) {
     // With the pop-up open the turn is a click on the cell.
     Open(WindowTimetableDropDown);
     ASSERT_TRUE(IsWindowOpen(WindowTimetableDropDown));
-    kvtest::Families().station.popups.valueOpener = 604 + 2;
+    kvtest::Family<CStationWindow>().popups.valueOpener = 604 + 2;
     Command(604 + 2);
     EXPECT_EQ(UiControlTable[kTimetableThumb].scrollPos, 1);
     EXPECT_EQ(TimetableCursor, (TimetableCursorRecord{0, 3}));
@@ -235,10 +235,10 @@ protected:
         StationWindowCommandsTest::SetUp();
         ASSERT_EQ(schedule->AddRecord(40, 50, 2, 77), 1);
         record = schedule->FindRecord(0, 40, 50, 2);
-        kvtest::Families().station.pointsSelection = PointsSelectionRecord{};
-        kvtest::Families().station.pointsSelection.x = 40;
-        kvtest::Families().station.pointsSelection.y = 50;
-        kvtest::Families().station.pointsSelection.level = 2;
+        kvtest::Family<CStationWindow>().pointsSelection = PointsSelectionRecord{};
+        kvtest::Family<CStationWindow>().pointsSelection.x = 40;
+        kvtest::Family<CStationWindow>().pointsSelection.y = 50;
+        kvtest::Family<CStationWindow>().pointsSelection.level = 2;
         Open(WindowPointsTool);
         ASSERT_TRUE(IsWindowOpen(WindowPointsTool));
     }
@@ -250,8 +250,8 @@ TEST_F(PointsWindowCommandsTest, ARouteCellSelectsItsTrainAndTogglesThePopup) {
     EXPECT_EQ(Command(566 + 2), 0);
     EXPECT_EQ(SelectedTrains(), std::vector<int>{6});
     EXPECT_TRUE(IsWindowOpen(WindowPointsDirectionList));
-    EXPECT_EQ(kvtest::Families().station.popups.routePlaced, 1);
-    EXPECT_EQ(kvtest::Families().station.popups.routeOpener, 568);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().popups.routePlaced, 1);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().popups.routeOpener, 568);
     Command(568);
     EXPECT_FALSE(IsWindowOpen(WindowPointsDirectionList));
     // The pop-up's second row sends the selected trains the second way.

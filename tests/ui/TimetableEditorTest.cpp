@@ -23,22 +23,22 @@ class TimetableEditorTest : public EditorFixture {};
 TEST_F(TimetableEditorTest, TheShownRecordIsTheStationsOwnIndexPastAFreeRecord) {
     ASSERT_FALSE(stations->Records[2].InUse());
     ASSERT_EQ(LoadTimetableEntry(kX, kY, kLevel, 4, 0), 1);
-    EXPECT_EQ(kvtest::Families().station.shownStation, kStation);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().shownStation, kStation);
     EXPECT_EQ(ShownStationIndex, kStation);
     EXPECT_EQ(ShownTimetableRecord, timetables->Record(kStation));
-    EXPECT_EQ(std::u16string(kvtest::Families().station.nameEdit.data()), u"Sakura");
+    EXPECT_EQ(std::u16string(kvtest::Family<CStationWindow>().nameEdit.data()), u"Sakura");
 }
 
 TEST_F(TimetableEditorTest, NoStationAtTheCellChangesNothing) {
     ASSERT_EQ(LoadTimetableEntry(kX, kY, kLevel, 4, 0), 1);
     TimetableEditor.dayType = kDaysOff;
-    kvtest::Families().station.nameEdit[0] = u'X';
+    kvtest::Family<CStationWindow>().nameEdit[0] = u'X';
     EXPECT_EQ(LoadTimetableEntry(kX + 1, kY, kLevel, 4, 0), 0);
     EXPECT_EQ(LoadTimetableEntry(-1, -1, -1, 4, 0), 0);
     EXPECT_EQ(LoadTimetableEntry(300, kY, kLevel, 4, 0), 0);
     EXPECT_EQ(ShownStationIndex, kStation);
     EXPECT_EQ(TimetableEditor.dayType, kDaysOff);
-    EXPECT_EQ(kvtest::Families().station.nameEdit[0], u'X');
+    EXPECT_EQ(kvtest::Family<CStationWindow>().nameEdit[0], u'X');
 }
 
 // A player's file may name no train (60 or more) or a line past the
@@ -362,10 +362,10 @@ protected:
         EditorFixture::SetUp();
         ASSERT_EQ(schedule->AddRecord(40, 50, 2, kPiece), 1);
         record = schedule->FindRecord(0, 40, 50, 2);
-        kvtest::Families().station.pointsSelection = PointsSelectionRecord{};
-        kvtest::Families().station.pointsSelection.x = 40;
-        kvtest::Families().station.pointsSelection.y = 50;
-        kvtest::Families().station.pointsSelection.level = 2;
+        kvtest::Family<CStationWindow>().pointsSelection = PointsSelectionRecord{};
+        kvtest::Family<CStationWindow>().pointsSelection.x = 40;
+        kvtest::Family<CStationWindow>().pointsSelection.y = 50;
+        kvtest::Family<CStationWindow>().pointsSelection.level = 2;
     }
     PointsScheduleRecord& Record() { return *schedule->Record(record); }
     static constexpr int kPiece = 77;

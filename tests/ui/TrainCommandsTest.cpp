@@ -286,23 +286,23 @@ TEST_F(TrainCommandsTest, TheSortButtonStepsThroughTheFourOrdersAndBack) {
     const auto list = [] {
         return std::vector<int32_t>(VehicleIdList.begin(), VehicleIdList.begin() + VehicleListCount);
     };
-    kvtest::Families().trainList.catalogueListMode = 0;
+    kvtest::Family<CTrainListWindow>().catalogueListMode = 0;
     catalog_.BuildVehicleList(0);
     VehicleListSelection = {3, kHighSpeed};
     const std::vector<std::pair<int, std::vector<int32_t>>> steps = {
         {1, bySpeed}, {2, byLoad}, {3, byLoad}, {0, byLoad}};
     for (const auto& [mode, ids] : steps) {
         (void)Command(kSort);
-        EXPECT_EQ(kvtest::Families().trainList.catalogueListMode, mode);
+        EXPECT_EQ(kvtest::Family<CTrainListWindow>().catalogueListMode, mode);
         EXPECT_EQ(list(), ids) << mode;
         EXPECT_EQ(VehicleListSelection.vehicleId, kHighSpeed) << "the chosen vehicle stays chosen";
     }
     (void)Command(-kSort);
-    EXPECT_EQ(kvtest::Families().trainList.catalogueListMode, 3) << "below 0 wraps to 3";
+    EXPECT_EQ(kvtest::Family<CTrainListWindow>().catalogueListMode, 3) << "below 0 wraps to 3";
     EXPECT_EQ(list(), byLoad);
     (void)Command(-kSort);
     (void)Command(-kSort);
-    EXPECT_EQ(kvtest::Families().trainList.catalogueListMode, 1);
+    EXPECT_EQ(kvtest::Family<CTrainListWindow>().catalogueListMode, 1);
     EXPECT_EQ(list(), bySpeed);
 }
 

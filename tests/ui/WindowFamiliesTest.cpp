@@ -8,7 +8,10 @@
 #include "ui/FamiliesFixture.h"
 #include "ui/WindowClassTable.h"
 #include "ui/WindowLayer.h"
+#include "ui/windows/FinanceWindow.h"
 #include "ui/windows/FinanceWindowQuestions.h"
+#include "ui/windows/TitleWindow.h"
+#include "ui/windows/TrainWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +24,29 @@ namespace {
 TEST(WindowFamiliesTest, ALayerServesItsOwnSetWhileItLives) {
     WindowFamilies* const before = ServedWindowFamilies();
     ASSERT_NE(before, nullptr);
+    const CFinanceWindow* const beforeFinance = &kvtest::Family<CFinanceWindow>();
+    const CTitleWindow* const beforeTitle = &kvtest::Family<CTitleWindow>();
     SelectPropertyMarker(2);
     {
         CWindowLayer layer;
-        WindowFamilies& own = kvtest::Families();
-        EXPECT_NE(&own, before);
-        // The window id table reaches the layer's objects.
-        EXPECT_EQ(&WindowObject(WindowFinance), &own.finance);
-        EXPECT_EQ(&WindowObject(WindowLoanAmountList), &own.finance);
-        EXPECT_EQ(&WindowObject(WindowFirstTrain), &own.trainWindows);
-        EXPECT_EQ(&WindowObject(WindowTitle), &own.title);
+        EXPECT_NE(ServedWindowFamilies(), before);
+        // The window id table and the family's class reach the layer's
+        // objects, not those of the set before.
+        CFinanceWindow& finance = kvtest::Family<CFinanceWindow>();
+        EXPECT_NE(&finance, beforeFinance);
+        EXPECT_NE(&kvtest::Family<CTitleWindow>(), beforeTitle);
+        EXPECT_EQ(&WindowObject(WindowFinance), &finance);
+        EXPECT_EQ(&WindowObject(WindowLoanAmountList), &finance);
+        EXPECT_EQ(&WindowObject(WindowFirstTrain), &kvtest::Family<CTrainWindows>());
+        EXPECT_EQ(&WindowObject(WindowTitle), &kvtest::Family<CTitleWindow>());
         // A fresh layer's families start from their initial state.
         EXPECT_EQ(SelectedPropertyMarker(), -1);
         SelectPropertyMarker(4);
-        EXPECT_EQ(own.finance.selectedPropertyMarker, 4);
+        EXPECT_EQ(finance.selectedPropertyMarker, 4);
     }
     EXPECT_EQ(ServedWindowFamilies(), before);
-    EXPECT_EQ(&WindowObject(WindowFinance), &before->finance);
+    EXPECT_EQ(&WindowObject(WindowFinance), beforeFinance);
+    EXPECT_EQ(&kvtest::Family<CFinanceWindow>(), beforeFinance);
     EXPECT_EQ(SelectedPropertyMarker(), 2);
 }
 
@@ -45,6 +54,7 @@ TEST(WindowFamiliesTest, ASetHandedToTheNextLayerKeepsItsState) {
     auto first = std::make_unique<CWindowLayer>();
     WindowFamilies* const set = ServedWindowFamilies();
     SelectPropertyMarker(7);
+    const CFinanceWindow* const finance = &kvtest::Family<CFinanceWindow>();
     WindowFamiliesHandle handed = first->HandOverFamilies();
     ASSERT_EQ(handed.get(), set);
     first.reset();
@@ -54,7 +64,7 @@ TEST(WindowFamiliesTest, ASetHandedToTheNextLayerKeepsItsState) {
 
     CWindowLayer next(std::move(handed));
     EXPECT_EQ(ServedWindowFamilies(), set);
-    EXPECT_EQ(&WindowObject(WindowFinance), &set->finance);
+    EXPECT_EQ(&WindowObject(WindowFinance), finance);
     EXPECT_EQ(SelectedPropertyMarker(), 7);
     {
         // A layer handed no set makes one afresh.

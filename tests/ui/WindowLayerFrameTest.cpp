@@ -297,8 +297,8 @@ TEST_F(WindowLayerFrameTest, AnEndedStationNameEntryGoesIntoTheShownStation) {
         SingletonTable.stationList = stations.get();
         std::u16string edited(kStationNameUnits, u'y');
         edited.replace(0, 8, u"Harbour", 8);
-        std::copy(edited.begin(), edited.end(), kvtest::Families().station.nameEdit.begin());
-        kvtest::Families().station.shownStation = c.shown;
+        std::copy(edited.begin(), edited.end(), kvtest::Family<CStationWindow>().nameEdit.begin());
+        kvtest::Family<CStationWindow>().shownStation = c.shown;
         GameInfo.gameRunning = 1;
         if (c.open) Open(WindowStationTool);
         LastTextEntryWindow = c.lastEntry;
@@ -309,7 +309,7 @@ TEST_F(WindowLayerFrameTest, AnEndedStationNameEntryGoesIntoTheShownStation) {
         EXPECT_EQ(station.Name[kStationNameUnits - 1], u'\0') << c.name;
         EXPECT_EQ(stations->Records[kShown + 1].Name[0], u'\0') << c.name;
         SingletonTable.stationList = nullptr;
-        kvtest::Families().station.ResetState();
+        kvtest::Family<CStationWindow>().ResetState();
         LastTextEntryWindow = 0;
         Reset();
     }

@@ -189,11 +189,11 @@ TEST_F(ZoomStepsTest, ThePropertyListScrollsToTheSelectedMarker) {
     } cases[] = {{0, 0, 0}, {0, 11, 0}, {0, 12, 6}, {20, 19, 13}, {20, 31, 20}, {20, 32, 26}, {3, 2, 0}};
     for (const auto& c : cases) {
         scroll = c.scroll;
-        kvtest::Families().finance.selectedPropertyMarker = c.marker;
+        kvtest::Family<CFinanceWindow>().selectedPropertyMarker = c.marker;
         ScrollPropertyListToMarker();
         EXPECT_EQ(scroll, c.after) << c.scroll << ", " << c.marker;
     }
-    kvtest::Families().finance.selectedPropertyMarker = -1;
+    kvtest::Family<CFinanceWindow>().selectedPropertyMarker = -1;
     PropertyMarkerList = saved;
 }
 

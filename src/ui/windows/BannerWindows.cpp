@@ -1,6 +1,7 @@
 #include "ui/windows/BannerWindows.h"
 
 #include "ui/windows/BannerWindowsQuestions.h"
+#include "ui/WindowClassTable.h"
 
 // A click on a banner's frame, left or right, asks the banner to end.
 void CBannerWindows::OnStageCommand(CommandStage stage, CWindowLayer*, int& id) {
@@ -28,3 +29,5 @@ void RequestBannerSkip() { TheBannerWindows().skipRequest = 1; }
 bool BannerSkipRequested() { return TheBannerWindows().skipRequest != 0; }
 
 void ClearBannerSkipRequest() { TheBannerWindows().skipRequest = 0; }
+
+CBannerWindows& TheBannerWindows() { return ServedFamily<CBannerWindows>(); }

@@ -19,6 +19,7 @@
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/WindowClassTable.h"
 
 #include <algorithm>
 #include <array>
@@ -258,3 +259,5 @@ WindowHitRules CCaptureWindow::HitRules() const {
         .aspectGrips = kAspectGrips,
         .guideButtons = kGuideButtons};
 }
+
+CCaptureWindow& TheCaptureWindow() { return ServedFamily<CCaptureWindow>(); }

@@ -23,6 +23,7 @@
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
 #include "ui/windows/CompanyWindowQuestions.h"
+#include "ui/WindowClassTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -318,3 +319,5 @@ WindowHitRules CCompanyWindow::HitRules() const {
 }
 
 void ShowCurrentYearInCompanyWindow() { TheCompanyWindow().shownYear = GameCalendar.year; }
+
+CCompanyWindow& TheCompanyWindow() { return ServedFamily<CCompanyWindow>(); }

@@ -19,6 +19,7 @@
 #include "ui/contents/Easing.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/windows/FinanceWindowQuestions.h"
+#include "ui/WindowClassTable.h"
 #include "world/CellRules.h"
 #include "world/WorldGrid.h"
 
@@ -395,3 +396,5 @@ bool GetSelectedStructureMapPixel(int& x, int& y) {
     y = int(float(ay + by) / 2.0f - kSelectedStructureLift);
     return true;
 }
+
+CFinanceWindow& TheFinanceWindow() { return ServedFamily<CFinanceWindow>(); }

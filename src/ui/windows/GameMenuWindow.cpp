@@ -18,6 +18,7 @@
 #include "ui/contents/UiTextures.h"
 #include "ui/windows/GameMenuWindowQuestions.h"
 #include "ui/windows/TitleWindowQuestions.h"
+#include "ui/WindowClassTable.h"
 
 #include <algorithm>
 
@@ -227,3 +228,5 @@ void UpdateFileListRowCount() {
     menu.fileListRows = std::max(GetNewGameList().GetEntryCount(), kFileListMinRows);
     menu.fileListScrollHeight = menu.fileListRows * kFileListRowHeight;
 }
+
+CGameMenuWindow& TheGameMenuWindow() { return ServedFamily<CGameMenuWindow>(); }

@@ -14,3 +14,5 @@ bool IsGuideButton(int control) {
     const WindowHitRules rules = ControlHitRules(control);
     return std::find(rules.guideButtons.begin(), rules.guideButtons.end(), control) != rules.guideButtons.end();
 }
+
+CGuideWindow& TheGuideWindow() { return ServedFamily<CGuideWindow>(); }

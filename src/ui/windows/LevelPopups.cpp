@@ -12,6 +12,7 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/TextDraw.h"
 #include "ui/contents/ValueFormats.h"
+#include "ui/WindowClassTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -98,3 +99,5 @@ void CLevelPopups::OnWheel(CWindowLayer* layer, int id, int& command) {
         command = 0;
     }
 }
+
+CLevelPopups& TheLevelPopups() { return ServedFamily<CLevelPopups>(); }

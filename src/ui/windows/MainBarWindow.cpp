@@ -17,6 +17,7 @@
 #include "ui/ZoomSteps.h"
 #include "ui/windows/MainBarWindowQuestions.h"
 #include "ui/windows/MainBarWindowPaint.h"
+#include "ui/WindowClassTable.h"
 
 #include <array>
 
@@ -194,3 +195,5 @@ WindowHitRules CMainBarWindow::HitRules() const {
         .heldUnderModal = kHeldUnderModal,
         .guideButtons = kGuideButtons};
 }
+
+CMainBarWindow& TheMainBarWindow() { return ServedFamily<CMainBarWindow>(); }

@@ -12,6 +12,7 @@
 #include "ui/contents/Draw2D.h"
 #include "ui/contents/Panels.h"
 #include "ui/contents/TextDraw.h"
+#include "ui/WindowClassTable.h"
 
 #include <algorithm>
 
@@ -210,3 +211,5 @@ void ShowWaitingAdviserMessage(CWindowLayer* layer) { TheMessageWindows().ShowWa
 void DismissAdviserNoticeAfter(CWindowLayer* layer, int command) {
     TheMessageWindows().DismissNoticeAfter(layer, command);
 }
+
+CMessageWindows& TheMessageWindows() { return ServedFamily<CMessageWindows>(); }

@@ -20,6 +20,7 @@
 #include "ui/windows/OptionsWindowQuestions.h"
 #include "ui/windows/SystemMenuWindowQuestions.h"
 #include "ui/windows/TrainListWindowQuestions.h"
+#include "ui/WindowClassTable.h"
 #include "world/LandMinimap.h"
 
 #include <algorithm>
@@ -207,3 +208,5 @@ void EndShortcutKeyWait() { TheOptionsWindow().shortcutRow = 0; }
 void ResetOptionRowTextColour() { TheOptionsWindow().rowTextColour = kOptionRowTextColour; }
 
 std::uint32_t OptionRowTextColour() { return TheOptionsWindow().rowTextColour; }
+
+COptionsWindow& TheOptionsWindow() { return ServedFamily<COptionsWindow>(); }

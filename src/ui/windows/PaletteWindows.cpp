@@ -23,6 +23,7 @@
 #include "ui/contents/PaletteItems.h"
 #include "ui/windows/PaletteWindowsQuestions.h"
 #include "ui/windows/PaletteWindowsState.h"
+#include "ui/WindowClassTable.h"
 #include "world/BuildTool.h"
 #include "world/MapEdgeLinks.h"
 #include "world/WorldGrid.h"
@@ -430,3 +431,5 @@ std::int32_t PaletteStationAction() { return ThePaletteWindows().stationAction; 
 std::int32_t PaletteStructureMode() { return ThePaletteWindows().structureMode; }
 std::int32_t PaletteBuildListHeight(int list) { return ThePaletteWindows().buildListHeight[std::size_t(list)]; }
 std::int32_t PaletteStructureListHeight() { return ThePaletteWindows().structureListHeight; }
+
+CPaletteWindows& ThePaletteWindows() { return ServedFamily<CPaletteWindows>(); }

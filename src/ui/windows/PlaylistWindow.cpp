@@ -9,6 +9,7 @@
 #include "ui/WindowOpen.h"
 #include "ui/windows/PlaylistWindowQuestions.h"
 #include "ui/windows/SystemMenuWindowQuestions.h"
+#include "ui/WindowClassTable.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -171,3 +172,5 @@ void SetPlaylistSlotSelected(int slot, bool selected) {
 }
 
 void SetPlaylistPlayingRow(std::int32_t row) { ThePlaylistWindow().playingRow = row; }
+
+CPlaylistWindow& ThePlaylistWindow() { return ServedFamily<CPlaylistWindow>(); }

@@ -20,6 +20,7 @@
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/MainBarWindowQuestions.h"
 #include "ui/windows/ScreenWindowQuestions.h"
+#include "ui/WindowClassTable.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -85,3 +86,5 @@ int CScreenWindow::Paint(int, int, int, int alpha, float) {
     DrawModeFrame();
     return 1;
 }
+
+CScreenWindow& TheScreenWindow() { return ServedFamily<CScreenWindow>(); }

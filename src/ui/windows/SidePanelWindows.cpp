@@ -18,6 +18,7 @@
 #include "ui/contents/BarCharts.h"
 #include "ui/contents/GuideOverlay.h"
 #include "ui/windows/SidePanelWindowsPaint.h"
+#include "ui/WindowClassTable.h"
 #include "world/BuildTool.h"
 #include "world/Land.h"
 #include "world/LandMinimap.h"
@@ -328,3 +329,5 @@ void CSidePanelWindows::ResetState() { inspectPick = InspectPickRecord{}; }
 InspectPickRecord& InspectPick() { return TheSidePanels().inspectPick; }
 
 bool CSidePanelWindows::IsSound(const InspectPickRecord& s) { return IsInspectPickInRange(s) != 0; }
+
+CSidePanelWindows& TheSidePanels() { return ServedFamily<CSidePanelWindows>(); }

@@ -367,3 +367,5 @@ void RestoreRememberedTimetableOption() {
     if (saved == kSavedTimetableOff) Option(OptionId::TimetablePerPlatformLine).value = 0;
     if (saved == kSavedTimetableOn) Option(OptionId::TimetablePerPlatformLine).value = 1;
 }
+
+CStationWindow& TheStationWindow() { return ServedFamily<CStationWindow>(); }

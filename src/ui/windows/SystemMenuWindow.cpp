@@ -7,6 +7,7 @@
 #include "ui/MenuCommands.h"
 #include "ui/WindowOpen.h"
 #include "ui/windows/SystemMenuWindowQuestions.h"
+#include "ui/WindowClassTable.h"
 
 #include <array>
 
@@ -106,3 +107,5 @@ WindowHitRules CSystemMenuWindow::HitRules() const {
 }
 
 void ClearSystemMenuSelection() { TheSystemMenuWindow().selection = 0; }
+
+CSystemMenuWindow& TheSystemMenuWindow() { return ServedFamily<CSystemMenuWindow>(); }

@@ -2,6 +2,7 @@
 
 #include "ui/windows/BannerWindowsQuestions.h"
 #include "ui/windows/TitleWindowQuestions.h"
+#include "ui/WindowClassTable.h"
 
 #include <utility>
 
@@ -30,3 +31,5 @@ std::string SavedGameToLoad() { return TheTitleWindow().savedGameToLoad; }
 void SetSavedGameToLoad(std::string path) { TheTitleWindow().savedGameToLoad = std::move(path); }
 
 void ResetTitleSequence() { TheTitleWindow().sequence = TitleSequenceRecord{}; }
+
+CTitleWindow& TheTitleWindow() { return ServedFamily<CTitleWindow>(); }

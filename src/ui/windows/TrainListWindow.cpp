@@ -16,6 +16,7 @@
 #include "ui/contents/GuideOverlay.h"
 #include "ui/windows/TrainListWindowPaint.h"
 #include "ui/windows/TrainListWindowQuestions.h"
+#include "ui/WindowClassTable.h"
 
 #include <cstddef>
 
@@ -406,3 +407,5 @@ int TrainButtonPictureControl(int button) { return TrainListFirstTrainButton + b
 
 void ResetCatalogueListOrder() { TheTrainListWindow().catalogueListMode = 0; }
 void RefreshVehicleCatalogueList() { TheTrainListWindow().RefreshCatalogueList(); }
+
+CTrainListWindow& TheTrainListWindow() { return ServedFamily<CTrainListWindow>(); }

@@ -17,6 +17,7 @@
 #include "ui/windows/ScreenWindowQuestions.h"
 #include "ui/windows/TrainListWindowQuestions.h"
 #include "ui/windows/TrainWindowsQuestions.h"
+#include "ui/WindowClassTable.h"
 
 #include <array>
 #include <cstddef>
@@ -221,3 +222,5 @@ void CTrainWindows::OnStageCommand(CommandStage stage, CWindowLayer* layer, int&
         }
     }
 }
+
+CTrainWindows& TheTrainWindows() { return ServedFamily<CTrainWindows>(); }

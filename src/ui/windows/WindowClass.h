@@ -4,7 +4,7 @@
 // folder. A family owns its control ids, its control descriptors, its
 // painter, its commands, its open and close effects, its hit rules and its
 // state. The layer holds one object per family, the 19 together in one set
-// that the window layer holds (ui/WindowClassTableFamilies.h), with a fixed
+// that the window layer holds (ui/WindowClassTable.cpp), with a fixed
 // array of 149 pointers indexed by window id (ui/WindowClassTable.h):
 // opening, painting, dispatching and hit testing call through it, and
 // nothing is allocated per frame.

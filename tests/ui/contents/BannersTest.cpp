@@ -80,16 +80,16 @@ TEST_F(BannersTest, EarlySkipsAreIgnoredAndTheEndPutsTheSpeedBack) {
     EXPECT_EQ(BannerSequence.state, 1);
     EXPECT_NE(PlayState.speedFactor, 7'777);
     PlayState.realFrameMs = 1'000;
-    kvtest::Families().banners.skipRequest = 1;
+    kvtest::Family<CBannerWindows>().skipRequest = 1;
     (void)DrawWindowContents(WindowCashBanner, 0, 0, 255, 1.0f); // at 0 ms: ignored
     EXPECT_EQ(BannerSequence.state, 1);
-    EXPECT_EQ(kvtest::Families().banners.skipRequest, 0);
+    EXPECT_EQ(kvtest::Family<CBannerWindows>().skipRequest, 0);
     BannerSequence.timerMs = 5'600;
-    kvtest::Families().banners.skipRequest = 1;
+    kvtest::Family<CBannerWindows>().skipRequest = 1;
     (void)DrawWindowContents(WindowCashBanner, 0, 0, 255, 1.0f); // later: ends at once
     EXPECT_EQ(BannerSequence.state, 0);
     EXPECT_EQ(BannerNumber, 0);
-    EXPECT_EQ(kvtest::Families().banners.skipRequest, 0);
+    EXPECT_EQ(kvtest::Family<CBannerWindows>().skipRequest, 0);
     EXPECT_EQ(UiControlTable[kControlSpeedSlider].x, 37);
     EXPECT_EQ(PlayState.speedFactor, 7'777);
     EXPECT_EQ(WindowTable[WindowCashBanner].open, 0);

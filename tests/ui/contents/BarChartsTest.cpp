@@ -173,7 +173,7 @@ TEST_F(BarChartsTest, PaintingEveryChartWritesNoneOfTheBooks) {
         const auto results = MapTallyResults;
         GameCalendar.year = 2030;
         for (int shownBack : {0, 3, 14, 20, -2}) {
-            kvtest::Families().company.shownYear = 2030 - shownBack;
+            kvtest::Family<CCompanyWindow>().shownYear = 2030 - shownBack;
             for (int page = 0; page < 3; ++page) {
                 WindowTable[WindowCompany].page = page;
                 (void)DrawWindowContents(WindowCompany, 5, 5, 255, 1.0f);
@@ -189,7 +189,7 @@ TEST_F(BarChartsTest, PaintingEveryChartWritesNoneOfTheBooks) {
     PropertyBusiness = PropertyBusinessRecord{};
     MapTallyResults = MapTallyResultsRecord{};
     GameCalendar = GameCalendarRecord{};
-    kvtest::Families().company.shownYear = 0;
+    kvtest::Family<CCompanyWindow>().shownYear = 0;
     ResetWindowChartRanges(-1);
 }
 

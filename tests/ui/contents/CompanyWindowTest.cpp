@@ -29,7 +29,7 @@ protected:
     void TearDown() override {
         ResetCompanyAccounts();
         GameCalendar = GameCalendarRecord{};
-        kvtest::Families().company.shownYear = 0;
+        kvtest::Family<CCompanyWindow>().shownYear = 0;
         ContentsTest::TearDown();
     }
 };
@@ -41,11 +41,11 @@ TEST_F(CompanyWindowTest, ShownYearIsPulledIntoTheKeptYears) {
     for (const Case& c :
         {Case{2020, 2020}, Case{2025, 2020}, Case{2006, 2006}, Case{2005, 2006}, Case{1900, 2006}, Case{2013, 2013}})
         EXPECT_EQ(ClampCompanyWindowYear(c.shown, 2020), c.want) << c.shown;
-    kvtest::Families().company.shownYear = 1999;
+    kvtest::Family<CCompanyWindow>().shownYear = 1999;
     WindowTable[WindowCompany].page = 2;
     (void)DrawWindowContents(WindowCompany, 0, 0, 255, 1.0f);
     // The page shows 2006; drawing it leaves the family's year alone.
-    EXPECT_EQ(kvtest::Families().company.shownYear, 1999);
+    EXPECT_EQ(kvtest::Family<CCompanyWindow>().shownYear, 1999);
 }
 
 TEST_F(CompanyWindowTest, YearButtonsFollowTheYearsWithData) {
@@ -66,7 +66,7 @@ TEST_F(CompanyWindowTest, YearButtonsFollowTheYearsWithData) {
         if (c.back == 14) CompanyAccounts[14][kCapital] = 5; // not read: nothing older is kept
         EXPECT_EQ(OlderYearEnabled(c.back), c.older);
         EXPECT_EQ(NewerYearEnabled(c.back), c.newer);
-        kvtest::Families().company.shownYear = 2020 - c.back;
+        kvtest::Family<CCompanyWindow>().shownYear = 2020 - c.back;
         (void)DrawWindowContents(WindowCompany, 0, 0, 255, 1.0f);
         EXPECT_EQ((UiControlTable[757].flags & kControlHittable) != 0, c.older);
         EXPECT_EQ((UiControlTable[758].flags & kControlHittable) != 0, c.newer);

@@ -43,7 +43,7 @@ protected:
         types_.SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
         (void)types_.Load();
         SingletonTable.structureTable = &types_;
-        kvtest::Families().palettes.trackAction = kvtest::Families().palettes.stationAction = 0;
+        kvtest::Family<CPaletteWindows>().trackAction = kvtest::Family<CPaletteWindows>().stationAction = 0;
         Option(OptionId::Language).level = 1; // amounts in ASCII, drawn by the bitmap font
         WorkingLevel = kPaletteStartWorkingLevel;
         // Every item of the track and station groups in a sound record.
@@ -162,8 +162,8 @@ TEST_F(ConstructionPaletteTest, EveryTrackButtonShowsItsPieceInsideTheButton) {
 }
 
 TEST_F(ConstructionPaletteTest, StationPageWritesItemSizeAndVariantPerTab) {
-    kvtest::Families().palettes.toolLevels.size[2] = 3;
-    kvtest::Families().palettes.toolLevels.variant[2] = 7;
+    kvtest::Family<CPaletteWindows>().toolLevels.size[2] = 3;
+    kvtest::Family<CPaletteWindows>().toolLevels.variant[2] = 7;
     struct Case {
         int tab, selected, category, subtype;
     };
@@ -174,12 +174,12 @@ TEST_F(ConstructionPaletteTest, StationPageWritesItemSizeAndVariantPerTab) {
         Paint(1);
         EXPECT_EQ(ToolSelection.category, c.category) << "tab " << c.tab << " item " << c.selected;
         EXPECT_EQ(ToolSelection.subtype, c.subtype) << "tab " << c.tab << " item " << c.selected;
-        EXPECT_EQ(ToolSelection.size, kvtest::Families().palettes.toolLevels.size[size_t(c.subtype)]);
-        EXPECT_EQ(ToolSelection.variant, kvtest::Families().palettes.toolLevels.variant[size_t(c.subtype)]);
+        EXPECT_EQ(ToolSelection.size, kvtest::Family<CPaletteWindows>().toolLevels.size[size_t(c.subtype)]);
+        EXPECT_EQ(ToolSelection.variant, kvtest::Family<CPaletteWindows>().toolLevels.variant[size_t(c.subtype)]);
     }
     // The remove mode writes nothing.
     const ToolSelectionRecord before = ToolSelection;
-    kvtest::Families().palettes.stationAction = 1;
+    kvtest::Family<CPaletteWindows>().stationAction = 1;
     Paint(1);
     EXPECT_EQ(ToolSelection, before);
 }
@@ -242,7 +242,7 @@ TEST_F(ConstructionPaletteTest, BehindAnotherDialogTheAmountsAreZeroOrGone) {
     FrontDialog = WindowStructurePalette;
     Paint(0);
     EXPECT_TRUE(AmountsDrawn()); // lay mode: zeros are drawn
-    kvtest::Families().palettes.trackAction = 1;
+    kvtest::Family<CPaletteWindows>().trackAction = 1;
     ToolSelection.previewCategory = 45;
     Paint(0);
     EXPECT_FALSE(AmountsDrawn()); // remove mode behind: nothing
@@ -294,7 +294,8 @@ TEST_F(ConstructionPaletteTest, PaintingEveryModeNeverBooks) {
             for (int mode = 0; mode < 2; ++mode)
                 for (int tab = 0; tab < 2; ++tab) {
                     FrontDialog = front;
-                    kvtest::Families().palettes.trackAction = kvtest::Families().palettes.stationAction = mode;
+                    kvtest::Family<CPaletteWindows>().trackAction = kvtest::Family<CPaletteWindows>().stationAction =
+                        mode;
                     if (page == 0) {
                         TrackPaletteGroup.group = tab;
                         TrackPaletteGroup.selectedEntry[0] = 1;

@@ -154,13 +154,13 @@ protected:
         menu.x = 40;
         menu.y = 50;
         menu.frameStyle = 1;
-        kvtest::Families().gameMenu.selection = 4; // "Open..."
+        kvtest::Family<CGameMenuWindow>().selection = 4; // "Open..."
         // The buttons ease into place over frames drawn outside the scene.
         for (int frame = 0; frame < 400; ++frame) (void)DrawWindowContents(WindowMainBar, 0, 0, 255, 1.0f);
         BeginFrame(0xFF203040u);
         (void)DrawWindowContents(WindowMainBar, 0, 0, 255, 1.0f);
         (void)DrawWindowContents(WindowGameMenu, 40, 50, 255, 1.0f);
-        kvtest::Families().gameMenu.selection = 0;
+        kvtest::Family<CGameMenuWindow>().selection = 0;
     }
 
     static constexpr os::LocalDateTime kNow{2026, 12, 14, 9, 41, 0, 1};

@@ -127,18 +127,18 @@ TEST_F(EasingTest, TheSelectedStructuresCentreCell) {
     cell.subtype = kFirstMaterialBlock + 1;
     PropertyMarkerList.entries[5] = PropertyMarker{1, 40, 60, 2};
     int x = -1, y = -1;
-    kvtest::Families().finance.selectedPropertyMarker = -1;
+    kvtest::Family<CFinanceWindow>().selectedPropertyMarker = -1;
     EXPECT_FALSE(GetSelectedObjectScreenRect(x, y));
     EXPECT_EQ(x, 0);
-    kvtest::Families().finance.selectedPropertyMarker = 4; // not in use
+    kvtest::Family<CFinanceWindow>().selectedPropertyMarker = 4; // not in use
     EXPECT_FALSE(GetSelectedObjectScreenRect(x, y));
-    kvtest::Families().finance.selectedPropertyMarker = 5;
+    kvtest::Family<CFinanceWindow>().selectedPropertyMarker = 5;
     EXPECT_TRUE(GetSelectedObjectScreenRect(x, y));
     EXPECT_EQ(x, 39);
     EXPECT_EQ(y, 59);
     // No map view: no map pixel.
     EXPECT_FALSE(GetSelectedStructureMapPixel(x, y));
-    kvtest::Families().finance.selectedPropertyMarker = -1;
+    kvtest::Family<CFinanceWindow>().selectedPropertyMarker = -1;
     PropertyMarkerList.entries[5] = PropertyMarker{};
     SingletonTable.worldGrid = nullptr;
 }

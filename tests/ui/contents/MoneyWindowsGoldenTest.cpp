@@ -65,7 +65,7 @@ protected:
             s.sharesHeld = k % 4 == 0 ? 0 : 1'000 * k;
             for (int i = 0; i < 30; ++i) s.priceHistory[std::size_t(i)] = s.price + (i * 7 + k) % 40 - 20;
         }
-        kvtest::Families().finance.choices = FinanceWindowChoices{kStockTradeSell, 2, 10, 500, 0, 0, 0};
+        kvtest::Family<CFinanceWindow>().choices = FinanceWindowChoices{kStockTradeSell, 2, 10, 500, 0, 0, 0};
         CalendarWindowState = CalendarWindowStateRecord{2010, 5, 17, 0};
         ASSERT_EQ(AddCalendarMark(2010, 5, 5, 0), 1);
     }
@@ -87,11 +87,11 @@ protected:
         MapTallyResults = MapTallyResultsRecord{};
         GameCalendar = GameCalendarRecord{};
         CalendarWindowState = CalendarWindowStateRecord{};
-        kvtest::Families().finance.choices = FinanceWindowChoices{};
+        kvtest::Family<CFinanceWindow>().choices = FinanceWindowChoices{};
         ClearCalendarMarks();
         ResetWindowChartRanges(-1);
         GameInfo.gameRunning = 0;
-        kvtest::Families().company.shownYear = 0;
+        kvtest::Family<CCompanyWindow>().shownYear = 0;
     }
 
     // Draws the window's page at (5, 5) and compares the part of the frame
@@ -110,7 +110,7 @@ protected:
         ExpectPresentedPartMatchesGolden(d, name, kWidth, left, top, width, height);
     }
     void ExpectAll(const std::string& language) {
-        kvtest::Families().company.shownYear = 2008;
+        kvtest::Family<CCompanyWindow>().shownYear = 2008;
         ExpectWindow(WindowCompany, 0, "money_company_finances_" + language + ".bmp", 0, 30, 480, 300);
         ExpectWindow(WindowCompany, 2, "money_company_year_" + language + ".bmp", 300, 30, 480, 300);
         ExpectWindow(WindowFinance, 0, "money_stocks_" + language + ".bmp", 0, 30, 480, 300);

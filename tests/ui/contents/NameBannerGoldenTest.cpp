@@ -59,14 +59,15 @@ protected:
         PlayState = PlayStateRecord{};
         GameCalendar = GameCalendarRecord{};
         GameInfo = GameInfoRecord{};
-        kvtest::Families().title.sequence = TitleSequenceRecord{};
+        kvtest::Family<CTitleWindow>().sequence = TitleSequenceRecord{};
         SessionTransitionNewGame = 0;
     }
 
     void ExpectBanner(const std::string& name) {
         WindowTable[WindowTitle].open = 1;
         SessionTransitionNewGame = 1;
-        kvtest::Families().title.sequence = TitleSequenceRecord{TitleOpening, kBannerShownMs, 2, 1, 1, 1, 1, 1, 1};
+        kvtest::Family<CTitleWindow>().sequence =
+            TitleSequenceRecord{TitleOpening, kBannerShownMs, 2, 1, 1, 1, 1, 1, 1};
         gpu::Device& d = engine_.device();
         ASSERT_TRUE(gpu::Succeeded(d.BeginScene()));
         ASSERT_EQ(d.Clear(0, nullptr, gpu::kClearTarget | gpu::kClearZBuffer, 0xFF203040u, 1.0f, 0), gpu::kOk);

@@ -33,7 +33,7 @@ TEST_F(NoticeWindowsTest, MessageBoxHasItsOwnSizeStyleAndTheEntrysExpression) {
     w.frameStyle = 2;
     int group = 0, index = 0;
     ASSERT_TRUE(FindNoticeWithPicture(group, index));
-    MessageBoxNoticeRecord& notice = kvtest::Families().messages.messageBoxNotice;
+    MessageBoxNoticeRecord& notice = kvtest::Family<CMessageWindows>().messageBoxNotice;
     notice = MessageBoxNoticeRecord{group, 0, index};
     (void)DrawWindowContents(WindowMessageBox, 20, 20, 255, 1.0f);
     EXPECT_EQ(w.width, kMessageBoxWidth);
@@ -52,7 +52,7 @@ TEST_F(NoticeWindowsTest, AFaceIsDrawnOnlyWhenItsPictureIsLoaded) {
             if (call.texture && call.texture == FacePictureTexture(1 + 4 * 2)) ++n;
         return n;
     };
-    MessageSlot& shown = kvtest::Families().messages.shownMessage;
+    MessageSlot& shown = kvtest::Family<CMessageWindows>().shownMessage;
     shown = MessageSlot{0, 2, 1, u"text"};
     (void)DrawWindowContents(WindowMessage, 20, 20, 255, 1.0f);
     EXPECT_EQ(faceDraws(), 0); // nothing loaded: no face, the rest as ever
@@ -85,11 +85,11 @@ TEST_F(NoticeWindowsTest, TheFaceNeverReachesTheText) {
         ReleaseAllPictures();
         LoadFacePicture(picture);
         ASSERT_TRUE(FacePictureTexture(picture));
-        kvtest::Families().messages.messageBoxNotice = MessageBoxNoticeRecord{group, 0, index};
+        kvtest::Family<CMessageWindows>().messageBoxNotice = MessageBoxNoticeRecord{group, 0, index};
         NoticeQueue.display[kShownNoticeGroup] = group;
         NoticeQueue.display[kShownNoticeIndex] = index;
         NoticeQueue.display[kShownNoticePicture] = expression;
-        kvtest::Families().messages.shownMessage = MessageSlot{0, group, expression, u"text"};
+        kvtest::Family<CMessageWindows>().shownMessage = MessageSlot{0, group, expression, u"text"};
         for (int window : {WindowMessageBox, WindowMessage, WindowNotice}) {
             log_.calls.clear();
             (void)DrawWindowContents(window, kX, kY, 255, 1.0f);
@@ -106,8 +106,8 @@ TEST_F(NoticeWindowsTest, TheFaceNeverReachesTheText) {
             EXPECT_EQ(faces, 1) << "window " << window << ", face " << c.side;
         }
     }
-    kvtest::Families().messages.messageBoxNotice = MessageBoxNoticeRecord{};
-    kvtest::Families().messages.shownMessage = MessageSlot{};
+    kvtest::Family<CMessageWindows>().messageBoxNotice = MessageBoxNoticeRecord{};
+    kvtest::Family<CMessageWindows>().shownMessage = MessageSlot{};
     NoticeQueue.display = {};
 }
 

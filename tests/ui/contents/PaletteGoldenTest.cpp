@@ -47,8 +47,8 @@ protected:
         PricingQuote = {};
         GuideWindow = 0;
         CurrentLanguage = 0;
-        kvtest::Families().palettes.trackAction = kvtest::Families().palettes.stationAction = 0;
-        kvtest::Families().palettes.structureMode = 0;
+        kvtest::Family<CPaletteWindows>().trackAction = kvtest::Family<CPaletteWindows>().stationAction = 0;
+        kvtest::Family<CPaletteWindows>().structureMode = 0;
         PlayState.realFrameMs = 16;
         PlayState.totalRealMs = 0;
         ClientArea = ClientAreaRecord{1023, 767, 48, 0};
@@ -155,14 +155,14 @@ TEST_P(PaletteGoldenTest, ConstructionPalettes) {
     Shoot(WindowBuildPalette, 0, "window_track_palette");
     StationPaletteList.selectedEntry[0] = 1;
     Shoot(WindowBuildPalette, 1, "window_station_palette");
-    kvtest::Families().palettes.stationAction = 1;
+    kvtest::Family<CPaletteWindows>().stationAction = 1;
     Shoot(WindowBuildPalette, 1, "window_station_palette_remove");
-    kvtest::Families().palettes.stationAction = 0;
-    kvtest::Families().palettes.structureList.selectedEntry[0] = 2;
+    kvtest::Family<CPaletteWindows>().stationAction = 0;
+    kvtest::Family<CPaletteWindows>().structureList.selectedEntry[0] = 2;
     Shoot(WindowStructurePalette, 0, "window_structure_palette");
-    kvtest::Families().palettes.structureMode = 1;
+    kvtest::Family<CPaletteWindows>().structureMode = 1;
     Shoot(WindowStructurePalette, 0, "window_structure_palette_remove");
-    kvtest::Families().palettes.structureMode = 0;
+    kvtest::Family<CPaletteWindows>().structureMode = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PaletteGoldenTest, ::testing::Values(0, 1),

@@ -38,8 +38,8 @@ constexpr const char* kLanguageFiles[9] = {
 class PickListsTest : public TrainContentsTest {
 protected:
     void TearDown() override {
-        kvtest::Families().station.dropDown = TimetableDropDownRecord{};
-        kvtest::Families().finance.choices = FinanceWindowChoices{};
+        kvtest::Family<CStationWindow>().dropDown = TimetableDropDownRecord{};
+        kvtest::Family<CFinanceWindow>().choices = FinanceWindowChoices{};
         ResetPayments();
         TrainContentsTest::TearDown();
     }
@@ -159,21 +159,21 @@ TEST_F(PickListsTest, TheDropDownsLayoutFollowsItsKindAndLanguageGroup) {
 }
 
 TEST_F(PickListsTest, HoursOfTwentyFourOrMoreCannotBeHit) {
-    kvtest::Families().station.dropDown.kind = 2;
-    kvtest::Families().station.dropDown.hourBase = 20;
+    kvtest::Family<CStationWindow>().dropDown.kind = 2;
+    kvtest::Family<CStationWindow>().dropDown.hourBase = 20;
     Draw(WindowTimetableDropDown);
     EXPECT_EQ(WindowTable[WindowTimetableDropDown].width, 113);
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(UiControlTable[std::size_t(kFirstDropDownEntry + i)].flags, i < 4 ? kControlHittable : 0) << i;
     // Without a kept hour the editor's value chooses it: 23:30 leaves one.
-    kvtest::Families().station.dropDown.hourBase = -1;
-    kvtest::Families().station.dropDown.currentMinutes = 23 * 60 + 30;
+    kvtest::Family<CStationWindow>().dropDown.hourBase = -1;
+    kvtest::Family<CStationWindow>().dropDown.currentMinutes = 23 * 60 + 30;
     Draw(WindowTimetableDropDown);
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(UiControlTable[std::size_t(kFirstDropDownEntry + i)].flags, i < 1 ? kControlHittable : 0) << i;
     // Kind 4's first entry is "none" and always hittable.
-    kvtest::Families().station.dropDown.kind = 4;
-    kvtest::Families().station.dropDown.secondHourBase = 23;
+    kvtest::Family<CStationWindow>().dropDown.kind = 4;
+    kvtest::Family<CStationWindow>().dropDown.secondHourBase = 23;
     Draw(WindowTimetableDropDown);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(UiControlTable[std::size_t(kFirstDropDownEntry + i)].flags, i < 2 ? kControlHittable : 0) << i;
@@ -234,7 +234,7 @@ TEST_F(PickListsTest, TheListsAreLaidOutBeforeTheyPaint) {
 
 TEST_F(PickListsTest, ADropDownOfAnUnknownKindShowsNothing) {
     for (int kind : {0, 9, -3}) {
-        kvtest::Families().station.dropDown.kind = kind;
+        kvtest::Family<CStationWindow>().dropDown.kind = kind;
         log_.calls.clear();
         Draw(WindowTimetableDropDown);
         EXPECT_TRUE(log_.calls.empty()) << kind;
@@ -265,8 +265,8 @@ TEST_F(PickListsTest, TheShareListStopsAtTheSharesHeldWhenSelling) {
     };
     for (const Case& c : cases) {
         ResetPayments();
-        kvtest::Families().finance.choices.tradeMode = c.mode;
-        kvtest::Families().finance.choices.selectedStock = c.stock;
+        kvtest::Family<CFinanceWindow>().choices.tradeMode = c.mode;
+        kvtest::Family<CFinanceWindow>().choices.selectedStock = c.stock;
         if (c.stock >= 0 && c.stock < kStockCount) StockTable[std::size_t(c.stock)].sharesHeld = c.held;
         Draw(WindowShareQuantityList);
         EXPECT_EQ(Height(WindowShareQuantityList), 20 * c.rows + 3) << c.mode << " " << c.stock << " " << c.held;
@@ -276,8 +276,8 @@ TEST_F(PickListsTest, TheShareListStopsAtTheSharesHeldWhenSelling) {
 
 TEST_F(PickListsTest, TheMoneyListsKeepEarlierDrawnMarks) {
     // Unlike the other lists these two never clear their controls' marks.
-    kvtest::Families().finance.choices.tradeMode = kStockTradeSell;
-    kvtest::Families().finance.choices.selectedStock = 0;
+    kvtest::Family<CFinanceWindow>().choices.tradeMode = kStockTradeSell;
+    kvtest::Family<CFinanceWindow>().choices.selectedStock = 0;
     StockTable[0].sharesHeld = 2'000'000;
     UiControlTable[1627].drawn = 1;
     WindowTable[WindowShareQuantityList].open = 1;

@@ -52,13 +52,13 @@ protected:
 TEST_F(PlayListWindowTest, ABadHeightNeverReachesPastTheRowControls) {
     const UiControlRecord after = C(1492);
     Paint(5'000);
-    EXPECT_EQ(kvtest::Families().playlist.rows.visibleRows, 25);
+    EXPECT_EQ(kvtest::Family<CPlaylistWindow>().rows.visibleRows, 25);
     EXPECT_EQ(C(1467 + 24).width, WindowTable[WindowPlaylist].width - 62);
     EXPECT_EQ(C(1492).style, after.style); // the control after the rows is no row
     Paint(231);
-    EXPECT_EQ(kvtest::Families().playlist.rows.visibleRows, 7);
+    EXPECT_EQ(kvtest::Family<CPlaylistWindow>().rows.visibleRows, 7);
     EXPECT_EQ(C(1440).y, 7 * 19 + 43);
-    EXPECT_EQ(kvtest::Families().playlist.rows.rowCount, 30); // no play list
+    EXPECT_EQ(kvtest::Family<CPlaylistWindow>().rows.rowCount, 30); // no play list
 }
 
 TEST_F(PlayListWindowTest, WithThePlayListOffNothingCanBeClicked) {
@@ -69,7 +69,7 @@ TEST_F(PlayListWindowTest, WithThePlayListOffNothingCanBeClicked) {
     EXPECT_EQ(C(1492).drawn, 1);
     Option(OptionId::PlayList).value = 0;
     Paint(300);
-    for (int i = 0; i < kvtest::Families().playlist.rows.visibleRows; ++i) {
+    for (int i = 0; i < kvtest::Family<CPlaylistWindow>().rows.visibleRows; ++i) {
         EXPECT_EQ(C(1467 + i).drawn, 0) << i;
         EXPECT_EQ(C(1442 + i).drawn, 0) << i;
     }
@@ -103,8 +103,8 @@ TEST_F(PlayListWindowSoundTest, ThePlayingSlotIsKeptWhileScrolledAway) {
     UiControlTable[1441].scrollPos = 20; // rows 20-26 of 30
     (void)DrawWindowContents(WindowPlaylist, 0, 0, 255, 1.0f);
     EXPECT_EQ(UiControlTable[1441].scrollPos, 20);
-    EXPECT_EQ(kvtest::Families().playlist.rows.rowCount, 30); // 12 tracks still show 30 slots
-    EXPECT_EQ(UiControlTable[1497].drawn, 0);                 // the playing slot 0 is scrolled away
+    EXPECT_EQ(kvtest::Family<CPlaylistWindow>().rows.rowCount, 30); // 12 tracks still show 30 slots
+    EXPECT_EQ(UiControlTable[1497].drawn, 0);                       // the playing slot 0 is scrolled away
     // Scrolled past the last slot, the scroll comes back to 30 - 7.
     UiControlTable[1441].scrollPos = 90;
     (void)DrawWindowContents(WindowPlaylist, 0, 0, 255, 1.0f);

@@ -38,10 +38,10 @@ protected:
         ASSERT_NE(schedule_->AddRecord(40, 50, 2, 0), 0);
         SingletonTable.pointsSchedule = schedule_.get();
         SingletonTable.trainFleet = fleet_.get();
-        kvtest::Families().station.pointsSelection = PointsSelectionRecord{};
-        kvtest::Families().station.pointsSelection.x = 40;
-        kvtest::Families().station.pointsSelection.y = 50;
-        kvtest::Families().station.pointsSelection.level = 2;
+        kvtest::Family<CStationWindow>().pointsSelection = PointsSelectionRecord{};
+        kvtest::Family<CStationWindow>().pointsSelection.x = 40;
+        kvtest::Family<CStationWindow>().pointsSelection.y = 50;
+        kvtest::Family<CStationWindow>().pointsSelection.level = 2;
         WindowTable[WindowPointsTool].open = 1;
         (void)BringWindowToFront(WindowPointsTool);
         FindWindowControlRange(WindowPointsTool);
@@ -52,7 +52,7 @@ protected:
     void TearDown() override {
         SingletonTable.pointsSchedule = nullptr;
         SingletonTable.trainFleet = nullptr;
-        kvtest::Families().station.pointsSelection = PointsSelectionRecord{};
+        kvtest::Family<CStationWindow>().pointsSelection = PointsSelectionRecord{};
         ListSelectionArrays = ListSelectionRecord{};
         PointsRouteChoice.fill(0);
         ContentsTest::TearDown();

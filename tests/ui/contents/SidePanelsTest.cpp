@@ -117,12 +117,12 @@ TEST_F(SidePanelsTest, MapWindowTargetFollowsTheStocksPageOrTheTrain) {
     ResetPropertyMarkers();
     FrontDialog = WindowFinance;
     WindowTable[WindowFinance].page = 2;
-    kvtest::Families().finance.selectedPropertyMarker = 0;
+    kvtest::Family<CFinanceWindow>().selectedPropertyMarker = 0;
     EXPECT_FALSE(CurrentMapWindowTarget().followsMarker); // the marker is not in use
     PropertyMarkerList.entries[0].used = 1;
     EXPECT_TRUE(CurrentMapWindowTarget().followsMarker);
     EXPECT_FALSE(CurrentMapWindowTarget().followsTrain);
-    kvtest::Families().finance.selectedPropertyMarker = -1;
+    kvtest::Family<CFinanceWindow>().selectedPropertyMarker = -1;
     EXPECT_FALSE(CurrentMapWindowTarget().followsMarker);
     ResetPropertyMarkers();
     FrontDialog = 0;

@@ -66,13 +66,13 @@ protected:
         SingletonTable.worldGrid = nullptr;
         ResetTimetableEditorState();
         StationSummary.fill(TimetableEditorEntry{});
-        kvtest::Families().station.stationSelection = StationSelectionRecord{};
-        kvtest::Families().station.stationSelection.x = kX;
-        kvtest::Families().station.stationSelection.y = kY;
-        kvtest::Families().station.stationSelection.level = kLevel;
+        kvtest::Family<CStationWindow>().stationSelection = StationSelectionRecord{};
+        kvtest::Family<CStationWindow>().stationSelection.x = kX;
+        kvtest::Family<CStationWindow>().stationSelection.y = kY;
+        kvtest::Family<CStationWindow>().stationSelection.level = kLevel;
         StationLineCount = 1;
         ListSelectionArrays = ListSelectionRecord{};
-        std::copy(std::begin(name), std::end(name), kvtest::Families().station.nameEdit.begin());
+        std::copy(std::begin(name), std::end(name), kvtest::Family<CStationWindow>().nameEdit.begin());
         WindowRecord& w = WindowTable[WindowStationTool];
         w.open = 1;
         w.frameStyle = 3;
@@ -84,11 +84,11 @@ protected:
         SingletonTable.stationTimetable = nullptr;
         ResetTimetableEditorState();
         StationSummary.fill(TimetableEditorEntry{});
-        kvtest::Families().station.stationSelection = StationSelectionRecord{};
+        kvtest::Family<CStationWindow>().stationSelection = StationSelectionRecord{};
         ListSelectionArrays = ListSelectionRecord{};
         StationLineCount = 1;
         ListVisibleRows = kStartListVisibleRows;
-        kvtest::Families().station.nameEdit.fill(0);
+        kvtest::Family<CStationWindow>().nameEdit.fill(0);
         ResetLanguageText();
         ContentsTest::TearDown();
     }

@@ -27,8 +27,8 @@ protected:
     void TearDown() override {
         ResetPayments();
         ResetCompanyAccounts();
-        kvtest::Families().finance.choices = FinanceWindowChoices{};
-        kvtest::Families().finance.selectedPropertyMarker = -1;
+        kvtest::Family<CFinanceWindow>().choices = FinanceWindowChoices{};
+        kvtest::Family<CFinanceWindow>().selectedPropertyMarker = -1;
         ContentsTest::TearDown();
     }
 };
@@ -99,9 +99,9 @@ TEST_F(StocksWindowTest, PaintingEveryPageWritesNothingOfTheEconomy) {
         for (int mode = 0; mode <= 2; ++mode)
             for (std::int64_t quantity : {std::int64_t(0), std::int64_t(7), std::numeric_limits<std::int64_t>::max()})
                 for (int page = 0; page < 3; ++page) {
-                    kvtest::Families().finance.choices =
+                    kvtest::Family<CFinanceWindow>().choices =
                         FinanceWindowChoices{mode, 3 * mode, quantity, quantity, mode % 2, quantity, mode};
-                    kvtest::Families().finance.selectedPropertyMarker = mode - 1;
+                    kvtest::Family<CFinanceWindow>().selectedPropertyMarker = mode - 1;
                     WindowTable[WindowFinance].page = page;
                     (void)DrawWindowContents(WindowFinance, 5, 5, 255, 1.0f);
                 }

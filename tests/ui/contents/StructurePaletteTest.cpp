@@ -34,7 +34,7 @@ protected:
         types_.SetTextureLoader([](const std::string&, gpux::ImageInfo&) { return gpu::TexturePtr(); });
         (void)types_.Load();
         SingletonTable.structureTable = &types_;
-        kvtest::Families().palettes.structureMode = 0;
+        kvtest::Family<CPaletteWindows>().structureMode = 0;
         ViewRotationCopy = 0;
         WindowRecord& w = WindowTable[WindowStructurePalette];
         w.open = 1;
@@ -88,7 +88,7 @@ TEST_F(StructurePaletteTest, EachTabListsItsGroupsInOrder) {
         ASSERT_EQ(g.count, int(expected[size_t(tab)].size())) << "tab " << tab;
         for (int i = 0; i < g.count; ++i) EXPECT_EQ(g.groups[size_t(i)], expected[size_t(tab)][size_t(i)]);
         // Painted, the tab's controls hold the groups' items in that order.
-        kvtest::Families().palettes.structureList.list = tab;
+        kvtest::Family<CPaletteWindows>().structureList.list = tab;
         Paint(0);
         int control = kSecondItemControl;
         for (int group : expected[size_t(tab)])
@@ -109,8 +109,8 @@ TEST_F(StructurePaletteTest, AreaToolsWorkWithTheirItemsOnly) {
 }
 
 TEST_F(StructurePaletteTest, BuildModeWritesTheSelectedItem) {
-    kvtest::Families().palettes.structureList.list = 3; // group 20 only
-    kvtest::Families().palettes.structureList.selectedEntry[3] = 2;
+    kvtest::Family<CPaletteWindows>().structureList.list = 3; // group 20 only
+    kvtest::Family<CPaletteWindows>().structureList.selectedEntry[3] = 2;
     Paint(0);
     EXPECT_EQ(ToolSelection.category, 20);
     EXPECT_EQ(ToolSelection.subtype, 2);
@@ -144,14 +144,14 @@ TEST_F(StructurePaletteTest, MinimapPixelsTurnWithTheView) {
 }
 
 TEST_F(StructurePaletteTest, TheLinkLineLandsOnItsColumnInEveryViewDirection) {
-    kvtest::Families().palettes.edgeLinkPage.kind = 0;
+    kvtest::Family<CPaletteWindows>().edgeLinkPage.kind = 0;
     // A bought link outlines its line in yellow, where its quote says.
     EdgeLinkQuoteRecord bought;
     bought.bought = 1;
     bought.side = 0;
     bought.positionA = 100;
     WriteEdgeLinkQuote(0, bought);
-    kvtest::Families().palettes.edgeLinkPage.links[0].x = 30; // the page's choice is not shown
+    kvtest::Family<CPaletteWindows>().edgeLinkPage.links[0].x = 30; // the page's choice is not shown
     struct Case {
         int direction;
         bool vertical;
@@ -175,7 +175,7 @@ TEST_F(StructurePaletteTest, TheLinkLineLandsOnItsColumnInEveryViewDirection) {
 }
 
 TEST_F(StructurePaletteTest, PositionsOutsideTheMapsInnerPartDrawNoLine) {
-    EdgeLinkPageLink& link = kvtest::Families().palettes.edgeLinkPage.links[0];
+    EdgeLinkPageLink& link = kvtest::Family<CPaletteWindows>().edgeLinkPage.links[0];
     link.orientation = 1;
     for (int position : {15, 239}) {
         link.y = position;
@@ -193,13 +193,13 @@ TEST_F(StructurePaletteTest, TheOtherLinkCloseByBlocksTheCandidate) {
     // Without a world nothing can be built: the candidate is red. The other
     // link's nearness is the check that holds with a world too, tested
     // through the flag the painter writes.
-    EdgeLinkPageLink& link = kvtest::Families().palettes.edgeLinkPage.links[1];
-    kvtest::Families().palettes.edgeLinkPage.kind = 1;
+    EdgeLinkPageLink& link = kvtest::Family<CPaletteWindows>().edgeLinkPage.links[1];
+    kvtest::Family<CPaletteWindows>().edgeLinkPage.kind = 1;
     link.orientation = 0;
     link.x = 120;
-    kvtest::Families().palettes.edgeLinkPage.links[0].orientation = 0;
+    kvtest::Family<CPaletteWindows>().edgeLinkPage.links[0].orientation = 0;
     for (int other : {119, 120, 121, 118}) {
-        kvtest::Families().palettes.edgeLinkPage.links[0].x = other;
+        kvtest::Family<CPaletteWindows>().edgeLinkPage.links[0].x = other;
         Paint(1);
         EXPECT_EQ(link.canBuild, 0) << other;
         EXPECT_GT(Outline(0xFF0000).calls, 0) << other;

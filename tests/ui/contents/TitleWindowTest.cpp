@@ -50,13 +50,13 @@ protected:
         WindowLayerFixture::SetUp();
         SingletonTable.windowLayer = &layer;
         SetTitleWorld(&world);
-        kvtest::Families().title.sequence = TitleSequenceRecord{};
+        kvtest::Family<CTitleWindow>().sequence = TitleSequenceRecord{};
         WeatherState = WeatherStateRecord{};
     }
     void TearDown() override {
         SetTitleWorld(nullptr);
         SingletonTable.windowLayer = nullptr;
-        kvtest::Families().title.sequence = TitleSequenceRecord{};
+        kvtest::Family<CTitleWindow>().sequence = TitleSequenceRecord{};
         WeatherState = WeatherStateRecord{};
         WindowLayerFixture::TearDown();
     }
@@ -72,12 +72,12 @@ protected:
         bool opened = false;
         for (int frame = 0; frame < maxFrames; ++frame) {
             if (eachFrame) eachFrame();
-            if (kvtest::Families().title.sequence.state == TitleOpening)
-                openingMs = kvtest::Families().title.sequence.timerMs;
+            if (kvtest::Family<CTitleWindow>().sequence.state == TitleOpening)
+                openingMs = kvtest::Family<CTitleWindow>().sequence.timerMs;
             lastResult = DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
             if (lastResult == 0) return frame;
-            if (kvtest::Families().title.sequence.state == TitleOpening) opened = true;
-            if (opened && kvtest::Families().title.sequence.state == TitleStart) return frame;
+            if (kvtest::Family<CTitleWindow>().sequence.state == TitleOpening) opened = true;
+            if (opened && kvtest::Family<CTitleWindow>().sequence.state == TitleStart) return frame;
         }
         return maxFrames;
     }
@@ -95,18 +95,18 @@ TEST_F(TitleWindowTest, ANewGameFadesLoadsAndPlaysTheOpeningOnce) {
     Start(true, true);
     // The fade to black takes 300 ms before the load.
     for (int frame = 0; frame < 10; ++frame) (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
-    EXPECT_EQ(kvtest::Families().title.sequence.state, TitleFadeOut);
+    EXPECT_EQ(kvtest::Family<CTitleWindow>().sequence.state, TitleFadeOut);
     EXPECT_TRUE(world.newGames.empty());
 
     EXPECT_LT(RunToEnd(4'000,
                   [&] {
-                      if (kvtest::Families().title.sequence.state == TitleOpening &&
-                          kvtest::Families().title.sequence.timerMs >= kOpeningCloudRestartMs - 16 &&
-                          kvtest::Families().title.sequence.timerMs < kOpeningCloudRestartMs) {
+                      if (kvtest::Family<CTitleWindow>().sequence.state == TitleOpening &&
+                          kvtest::Family<CTitleWindow>().sequence.timerMs >= kOpeningCloudRestartMs - 16 &&
+                          kvtest::Family<CTitleWindow>().sequence.timerMs < kOpeningCloudRestartMs) {
                           EXPECT_EQ(layer.cloudBankRequest, 0u);
                       }
-                      if (kvtest::Families().title.sequence.state == TitleOpening &&
-                          kvtest::Families().title.sequence.timerMs < kOpeningBackdropEndMs) {
+                      if (kvtest::Family<CTitleWindow>().sequence.state == TitleOpening &&
+                          kvtest::Family<CTitleWindow>().sequence.timerMs < kOpeningBackdropEndMs) {
                           EXPECT_EQ(layer.openingFlag, 1);
                       }
                   }),
@@ -134,7 +134,7 @@ TEST_F(TitleWindowTest, TheWeatherStepArmsTheEventOnlyInRainOrSnow) {
     for (int32_t weather : {kWeatherFine, kWeatherRain, kWeatherSnow}) {
         SCOPED_TRACE(weather);
         WeatherState = WeatherStateRecord{};
-        kvtest::Families().title.sequence = TitleSequenceRecord{};
+        kvtest::Family<CTitleWindow>().sequence = TitleSequenceRecord{};
         world.weather = weather;
         Start(true, false);
         (void)RunToEnd(4'000);
@@ -148,35 +148,35 @@ TEST_F(TitleWindowTest, SkippingARainyOpeningPlaysTheWeatherSoundInstead) {
     world.weather = kWeatherRain;
     Start(true, false);
     const int frames = RunToEnd(4'000, [&] {
-        if (kvtest::Families().title.sequence.state == TitleOpening &&
-            kvtest::Families().title.sequence.timerMs >= 20'000)
-            kvtest::Families().banners.skipRequest = 1;
+        if (kvtest::Family<CTitleWindow>().sequence.state == TitleOpening &&
+            kvtest::Family<CTitleWindow>().sequence.timerMs >= 20'000)
+            kvtest::Family<CBannerWindows>().skipRequest = 1;
     });
     EXPECT_LT(frames, 4'000);
     EXPECT_LT(openingMs, kOpeningWeatherStepMs);
     EXPECT_EQ(Sounds(144), 1);
     EXPECT_EQ(WeatherState.event.state, kEventIdle);
-    EXPECT_EQ(kvtest::Families().banners.skipRequest, 0);
+    EXPECT_EQ(kvtest::Family<CBannerWindows>().skipRequest, 0);
     EXPECT_EQ(GameInfo.gameRunning, 1);
 }
 
 TEST_F(TitleWindowTest, WithoutTheFadeTheScreenIsBlackAtOnce) {
     Start(true, false);
     (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
-    EXPECT_EQ(kvtest::Families().title.sequence.state, TitleLoad);
+    EXPECT_EQ(kvtest::Family<CTitleWindow>().sequence.state, TitleLoad);
     (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
     EXPECT_EQ(world.newGames.size(), 1u);
-    EXPECT_EQ(kvtest::Families().title.sequence.state, TitleWait);
+    EXPECT_EQ(kvtest::Family<CTitleWindow>().sequence.state, TitleWait);
 }
 
 TEST_F(TitleWindowTest, ASavedGameShowsTheShortLogoAndRunsWhilePaused) {
-    kvtest::Families().title.savedGameToLoad = "saved.kvd";
+    kvtest::Family<CTitleWindow>().savedGameToLoad = "saved.kvd";
     Start(false, true);
     // The opening runs on real time: holding the clock changes nothing.
     const int frames = RunToEnd(1'000, [] { PlayState.pauseFlag = 1; });
     EXPECT_LT(frames, 1'000);
     EXPECT_EQ(world.savedGames, std::vector<std::string>{"saved.kvd"});
-    EXPECT_TRUE(kvtest::Families().title.savedGameToLoad.empty());
+    EXPECT_TRUE(kvtest::Family<CTitleWindow>().savedGameToLoad.empty());
     EXPECT_GE(openingMs, kSavedLogoEndMs);
     EXPECT_LT(openingMs, kSavedLogoEndMs + 16);
     EXPECT_EQ(world.music, 0);
@@ -192,8 +192,8 @@ TEST_F(TitleWindowTest, ASavedGameShowsTheShortLogoAndRunsWhilePaused) {
 TEST_F(TitleWindowTest, ASavedGameIsHandedOverPausedOrNotAsItWasSaved) {
     for (const int32_t saved : {0, 1}) {
         SCOPED_TRACE(saved);
-        kvtest::Families().title.sequence = TitleSequenceRecord{};
-        kvtest::Families().title.savedGameToLoad = "saved.kvd";
+        kvtest::Family<CTitleWindow>().sequence = TitleSequenceRecord{};
+        kvtest::Family<CTitleWindow>().savedGameToLoad = "saved.kvd";
         world.duringLoad = [saved] { PlayState.pauseFlag = saved; };
         Start(false, false);
         EXPECT_LT(RunToEnd(1'000, [] { PlayState.pauseFlag = 0; }), 1'000);
@@ -207,11 +207,11 @@ TEST_F(TitleWindowTest, ASavedGameIsHandedOverPausedOrNotAsItWasSaved) {
 TEST_F(TitleWindowTest, AFailedLoadStopsTheGameAndClosesEveryWindow) {
     for (bool newGame : {true, false}) {
         SCOPED_TRACE(newGame);
-        kvtest::Families().title.sequence = TitleSequenceRecord{};
+        kvtest::Family<CTitleWindow>().sequence = TitleSequenceRecord{};
         world.loads = 0;
         GameInfo.gameRunning = 1;
         CompanyAccounts[0][kCash] = 123'456;
-        kvtest::Families().title.dialogMode = 2;
+        kvtest::Family<CTitleWindow>().dialogMode = 2;
         PlayState.pauseFlag = 1;
         Open(WindowMainBar);
         Open(WindowFinance);
@@ -220,11 +220,11 @@ TEST_F(TitleWindowTest, AFailedLoadStopsTheGameAndClosesEveryWindow) {
         EXPECT_EQ(lastResult, 0);
         EXPECT_EQ(GameInfo.gameRunning, 0);
         EXPECT_EQ(CompanyAccounts[0][kCash], 0);
-        EXPECT_EQ(kvtest::Families().title.dialogMode, 0);
+        EXPECT_EQ(kvtest::Family<CTitleWindow>().dialogMode, 0);
         EXPECT_EQ(PlayState.pauseFlag, 0);
         EXPECT_EQ(PlayState.openingHold, 0);
         EXPECT_EQ(SessionTransitionActive, 0);
-        EXPECT_EQ(kvtest::Families().title.sequence.state, TitleStart);
+        EXPECT_EQ(kvtest::Family<CTitleWindow>().sequence.state, TitleStart);
         for (int id = WindowMainBar; id <= WindowTitle; ++id)
             EXPECT_TRUE(WindowTable[std::size_t(id)].open == 0 || WindowTable[std::size_t(id)].closing != 0) << id;
     }
@@ -237,11 +237,11 @@ TEST_F(TitleWindowTest, APaintInsideTheLoadStartsNoSecondLoad) {
     for (bool newGame : {true, false}) {
         for (int loads : {0, 1}) {
             SCOPED_TRACE(::testing::Message() << "new game " << newGame << ", loads " << loads);
-            kvtest::Families().title.sequence = TitleSequenceRecord{};
+            kvtest::Family<CTitleWindow>().sequence = TitleSequenceRecord{};
             world.newGames.clear();
             world.savedGames.clear();
             world.loads = loads;
-            kvtest::Families().title.savedGameToLoad = "saved.kvd";
+            kvtest::Family<CTitleWindow>().savedGameToLoad = "saved.kvd";
             int nestedResult = -1;
             int32_t nestedState = -1;
             // Only the first box redraws the frame: the boxes it leads to
@@ -251,7 +251,7 @@ TEST_F(TitleWindowTest, APaintInsideTheLoadStartsNoSecondLoad) {
                 if (redrawn) return;
                 redrawn = true;
                 nestedResult = DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
-                nestedState = kvtest::Families().title.sequence.state;
+                nestedState = kvtest::Family<CTitleWindow>().sequence.state;
             };
             Start(newGame, false);
             (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
@@ -264,8 +264,8 @@ TEST_F(TitleWindowTest, APaintInsideTheLoadStartsNoSecondLoad) {
             EXPECT_EQ(nestedResult, 1);
             EXPECT_EQ(nestedState, TitleLoad);
             EXPECT_EQ(result, loads);
-            EXPECT_EQ(kvtest::Families().title.sequence.state, loads ? TitleWait : TitleStart);
-            EXPECT_EQ(kvtest::Families().title.sequence.loadRunning, 0);
+            EXPECT_EQ(kvtest::Family<CTitleWindow>().sequence.state, loads ? TitleWait : TitleStart);
+            EXPECT_EQ(kvtest::Family<CTitleWindow>().sequence.loadRunning, 0);
         }
     }
 }

@@ -82,8 +82,8 @@ TEST_F(UiTexturesTest, TheFileListHasAtLeastFourRows) {
         for (const auto& f : fs::directory_iterator(folder_.Path("Data/NEWGAME"))) fs::remove(f.path());
         PutGames(c.files);
         UpdateFileListRowCount();
-        EXPECT_EQ(kvtest::Families().gameMenu.fileListRows, c.rows) << c.files;
-        EXPECT_EQ(kvtest::Families().gameMenu.fileListScrollHeight, c.rows * 128) << c.files;
+        EXPECT_EQ(kvtest::Family<CGameMenuWindow>().fileListRows, c.rows) << c.files;
+        EXPECT_EQ(kvtest::Family<CGameMenuWindow>().fileListScrollHeight, c.rows * 128) << c.files;
     }
     EXPECT_EQ(GetNewGameEntry(-1).id, -1);
     EXPECT_EQ(GetNewGameEntry(9).id, -1);
@@ -99,10 +99,10 @@ TEST_F(UiTexturesTest, APixelScrollShowsFourCardsFromItsRow) {
     EXPECT_EQ(FileListViewAt(200).firstEntry, 1);
     EXPECT_EQ(FileListViewAt(200).firstCardTop, -72);
     EXPECT_EQ(FileListViewAt(256).firstCardTop, 0);
-    kvtest::Families().gameMenu.fileListScrollHeight = 9 * 128;
+    kvtest::Family<CGameMenuWindow>().fileListScrollHeight = 9 * 128;
     EXPECT_EQ(ClampFileListScroll(-5), 0);
     EXPECT_EQ(ClampFileListScroll(5'000), 9 * 128 - 384);
-    kvtest::Families().gameMenu.fileListScrollHeight = 4 * 128;
+    kvtest::Family<CGameMenuWindow>().fileListScrollHeight = 4 * 128;
     EXPECT_EQ(ClampFileListScroll(100), 100);
     EXPECT_EQ(ClampFileListScroll(200), 128);
 }
@@ -115,7 +115,7 @@ TEST_F(UiTexturesTest, TheSelectedCardStaysPressedAndEmptyCardsAreGrey) {
     // Moved up so that the third card lies on the small target.
     w.x = 0;
     w.y = -200;
-    kvtest::Families().title.chosenNewGameEntry = 1;
+    kvtest::Family<CTitleWindow>().chosenNewGameEntry = 1;
     BeginFrame();
     (void)DrawWindowContents(WindowFileList, 0, -200, 255, 1.0f);
     const std::vector<std::uint32_t> frame = Present();
@@ -143,7 +143,7 @@ protected:
         w.open = 1;
         w.x = w.y = 0;
         w.frameStyle = 1;
-        kvtest::Families().title.chosenNewGameEntry = 1;
+        kvtest::Family<CTitleWindow>().chosenNewGameEntry = 1;
         BeginFrame(0xFF203040u);
         (void)DrawWindowContents(WindowFileList, 0, 0, 255, 1.0f);
         ExpectPresentedFrameMatchesGolden(engine_.device(), name, kTargetWidth, kTargetHeight);

@@ -39,8 +39,8 @@ protected:
         VehicleListCount = kVehicleKindCount;
         VehicleListSelection = {1, 1};
         UiControlTable[1270].scrollPos = 0;
-        kvtest::Families().trainList.catalogueListMode = 0;
-        kvtest::Families().trainList.periodAvailability = PeriodVehicleAvailabilityRecord{};
+        kvtest::Family<CTrainListWindow>().catalogueListMode = 0;
+        kvtest::Family<CTrainListWindow>().periodAvailability = PeriodVehicleAvailabilityRecord{};
         WritePicture(kButtonPicture, 154, 17, 0xFF808080u);
     }
     void TearDown() override {
@@ -48,7 +48,7 @@ protected:
         VehicleIdList.fill(0);
         VehicleListCount = 0;
         VehicleListSelection = VehicleListSelectionRecord{};
-        kvtest::Families().trainList.periodAvailability = PeriodVehicleAvailabilityRecord{};
+        kvtest::Family<CTrainListWindow>().periodAvailability = PeriodVehicleAvailabilityRecord{};
         TrainContentsTest::TearDown();
     }
     void Draw() {
@@ -112,14 +112,14 @@ TEST_F(VehicleCatalogueTest, KindFiveVehiclesNotInServiceHaveTheirIconsHalved) {
         return found.empty() ? -1 : found[0].alpha;
     };
     EXPECT_EQ(iconAlpha(5), 240);
-    kvtest::Families().trainList.periodAvailability.otherKindFive = 0;
+    kvtest::Family<CTrainListWindow>().periodAvailability.otherKindFive = 0;
     EXPECT_EQ(iconAlpha(5), 120);
     EXPECT_EQ(iconAlpha(4), 240) << "another kind";
     EXPECT_TRUE(Drawn(kFirstRow + 5)) << "its row still clicks";
     // Vehicle 99 has a flag of its own.
     EXPECT_TRUE(IsCatalogueVehicleVeiled(5));
-    kvtest::Families().trainList.periodAvailability.vehicle99 = 0;
-    kvtest::Families().trainList.periodAvailability.otherKindFive = 1;
+    kvtest::Family<CTrainListWindow>().periodAvailability.vehicle99 = 0;
+    kvtest::Family<CTrainListWindow>().periodAvailability.otherKindFive = 1;
     EXPECT_FALSE(IsCatalogueVehicleVeiled(5));
 }
 
@@ -186,7 +186,7 @@ TEST_F(VehicleCatalogueTest, AnUnknownOrNoVehicleShowsNoPicture) {
 
 TEST_F(VehicleCatalogueTest, EverySortModeDrawsItsRows) {
     for (int mode : {0, 1, 2, 3, 7, -1}) {
-        kvtest::Families().trainList.catalogueListMode = mode;
+        kvtest::Family<CTrainListWindow>().catalogueListMode = mode;
         Draw();
         for (int i = 0; i < kVehicleKindCount; ++i) EXPECT_TRUE(Drawn(kFirstRow + i)) << mode;
     }

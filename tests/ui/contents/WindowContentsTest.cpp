@@ -299,7 +299,7 @@ TEST_F(WindowContentsTest, TheTitleMenuShowsEightEntriesFiveOfThemDimmed) {
     w.open = 1;
     w.x = 20;
     w.y = 40;
-    kvtest::Families().gameMenu.selection = 3; // control 730
+    kvtest::Family<CGameMenuWindow>().selection = 3; // control 730
     EXPECT_EQ(DrawWindowContents(WindowGameMenu, 20, 40, 255, 1.0f), 1);
     EXPECT_EQ(w.height, 224);
     EXPECT_EQ(UiControlTable[724].height, 224);

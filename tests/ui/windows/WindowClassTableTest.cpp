@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/ControlLayout.h"
+#include "ui/ControlLayoutBuild.h"
 #include "ui/ListRows.h"
 #include "ui/WindowClassTable.h"
 #include "ui/WindowLayerState.h"
@@ -148,67 +149,67 @@ TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {
 }
 
 TEST(WindowClassTableTest, TheLayersResetResetsTheFamiliesState) {
-    kvtest::Families().finance.choices.selectedStock = 12;
-    kvtest::Families().finance.selectedPropertyMarker = 3;
-    kvtest::Families().company.shownYear = 2010;
-    kvtest::Families().options.shortcutRow = 40;
-    kvtest::Families().station.columnGroup = kGroupMinute;
-    kvtest::Families().station.popups.routeOpener = PointsFirstRoute;
-    kvtest::Families().trainList.catalogueListMode = 3;
+    kvtest::Family<CFinanceWindow>().choices.selectedStock = 12;
+    kvtest::Family<CFinanceWindow>().selectedPropertyMarker = 3;
+    kvtest::Family<CCompanyWindow>().shownYear = 2010;
+    kvtest::Family<COptionsWindow>().shortcutRow = 40;
+    kvtest::Family<CStationWindow>().columnGroup = kGroupMinute;
+    kvtest::Family<CStationWindow>().popups.routeOpener = PointsFirstRoute;
+    kvtest::Family<CTrainListWindow>().catalogueListMode = 3;
     InspectPick().x = 40;
     InspectPick().values[7] = 5;
-    kvtest::Families().palettes.trackAction = kvtest::Families().palettes.structureMode = 1;
-    kvtest::Families().palettes.structureList.selectedEntry[4] = 9;
-    kvtest::Families().gameMenu.selection = 4;
-    kvtest::Families().systemMenu.selection = 2;
-    kvtest::Families().playlist.rows.currentRow = 7;
-    kvtest::Families().playlist.rows.selected[3] = 1;
-    kvtest::Families().playlist.playingRow = 5;
-    kvtest::Families().options.rowTextColour = 0xFFFFFFFFu;
-    kvtest::Families().station.savedTimetableOption = 2;
-    kvtest::Families().station.dropDown.kind = 3;
-    kvtest::Families().palettes.toolLevels.size[2] = 4;
-    kvtest::Families().palettes.edgeLinkPage.kind = 1;
-    kvtest::Families().palettes.structureListHeight = 0;
-    kvtest::Families().trainList.periodAvailability.vehicle99 = 0;
-    kvtest::Families().gameMenu.fileListScrollHeight = 0;
-    kvtest::Families().title.chosenNewGameEntry = 2;
-    kvtest::Families().title.savedGameToLoad = "saved.kvd";
-    kvtest::Families().title.sequence.state = TitleOpening;
-    kvtest::Families().messages.messageBoxNotice.index = 3;
-    kvtest::Families().messages.shownMessage = MessageSlot{0, 2, 5, u"shown"};
-    kvtest::Families().messages.lastShownMessageKind = 2;
+    kvtest::Family<CPaletteWindows>().trackAction = kvtest::Family<CPaletteWindows>().structureMode = 1;
+    kvtest::Family<CPaletteWindows>().structureList.selectedEntry[4] = 9;
+    kvtest::Family<CGameMenuWindow>().selection = 4;
+    kvtest::Family<CSystemMenuWindow>().selection = 2;
+    kvtest::Family<CPlaylistWindow>().rows.currentRow = 7;
+    kvtest::Family<CPlaylistWindow>().rows.selected[3] = 1;
+    kvtest::Family<CPlaylistWindow>().playingRow = 5;
+    kvtest::Family<COptionsWindow>().rowTextColour = 0xFFFFFFFFu;
+    kvtest::Family<CStationWindow>().savedTimetableOption = 2;
+    kvtest::Family<CStationWindow>().dropDown.kind = 3;
+    kvtest::Family<CPaletteWindows>().toolLevels.size[2] = 4;
+    kvtest::Family<CPaletteWindows>().edgeLinkPage.kind = 1;
+    kvtest::Family<CPaletteWindows>().structureListHeight = 0;
+    kvtest::Family<CTrainListWindow>().periodAvailability.vehicle99 = 0;
+    kvtest::Family<CGameMenuWindow>().fileListScrollHeight = 0;
+    kvtest::Family<CTitleWindow>().chosenNewGameEntry = 2;
+    kvtest::Family<CTitleWindow>().savedGameToLoad = "saved.kvd";
+    kvtest::Family<CTitleWindow>().sequence.state = TitleOpening;
+    kvtest::Family<CMessageWindows>().messageBoxNotice.index = 3;
+    kvtest::Family<CMessageWindows>().shownMessage = MessageSlot{0, 2, 5, u"shown"};
+    kvtest::Family<CMessageWindows>().lastShownMessageKind = 2;
     ResetWindowLayerState();
-    EXPECT_EQ(kvtest::Families().gameMenu.selection, 0);
-    EXPECT_EQ(kvtest::Families().systemMenu.selection, 0);
-    EXPECT_EQ(kvtest::Families().finance.choices.selectedStock, 0);
-    EXPECT_EQ(kvtest::Families().finance.selectedPropertyMarker, -1);
-    EXPECT_EQ(kvtest::Families().company.shownYear, 0);
-    EXPECT_EQ(kvtest::Families().options.shortcutRow, 0); // no row waits for a key
-    EXPECT_EQ(kvtest::Families().station.columnGroup, kGroupNone);
-    EXPECT_EQ(kvtest::Families().station.popups, ToolPopupRecord{});
-    EXPECT_EQ(kvtest::Families().trainList.catalogueListMode, 0);
+    EXPECT_EQ(kvtest::Family<CGameMenuWindow>().selection, 0);
+    EXPECT_EQ(kvtest::Family<CSystemMenuWindow>().selection, 0);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().choices.selectedStock, 0);
+    EXPECT_EQ(kvtest::Family<CFinanceWindow>().selectedPropertyMarker, -1);
+    EXPECT_EQ(kvtest::Family<CCompanyWindow>().shownYear, 0);
+    EXPECT_EQ(kvtest::Family<COptionsWindow>().shortcutRow, 0); // no row waits for a key
+    EXPECT_EQ(kvtest::Family<CStationWindow>().columnGroup, kGroupNone);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().popups, ToolPopupRecord{});
+    EXPECT_EQ(kvtest::Family<CTrainListWindow>().catalogueListMode, 0);
     EXPECT_EQ(InspectPick(), InspectPickRecord{});
-    EXPECT_EQ(kvtest::Families().palettes.trackAction, 0);
-    EXPECT_EQ(kvtest::Families().palettes.structureMode, 0);
-    EXPECT_EQ(kvtest::Families().palettes.structureList, StructurePaletteListRecord{});
-    EXPECT_EQ(kvtest::Families().playlist.rows.currentRow, 0);
-    EXPECT_EQ(kvtest::Families().playlist.rows.selected[3], 0);
-    EXPECT_EQ(kvtest::Families().playlist.playingRow, -1);
-    EXPECT_EQ(kvtest::Families().options.rowTextColour, 0x00101820u);
-    EXPECT_EQ(kvtest::Families().station.savedTimetableOption, 0);
-    EXPECT_EQ(kvtest::Families().station.dropDown.kind, 0);
-    EXPECT_EQ(kvtest::Families().palettes.toolLevels.size[2], kToolSizeDefault);
-    EXPECT_EQ(kvtest::Families().palettes.edgeLinkPage.kind, 0);
-    EXPECT_EQ(kvtest::Families().palettes.structureListHeight, 400);
-    EXPECT_EQ(kvtest::Families().trainList.periodAvailability.vehicle99, 1);
-    EXPECT_EQ(kvtest::Families().gameMenu.fileListScrollHeight, 4 * 128);
-    EXPECT_EQ(kvtest::Families().title.chosenNewGameEntry, -1);
-    EXPECT_TRUE(kvtest::Families().title.savedGameToLoad.empty());
-    EXPECT_EQ(kvtest::Families().title.sequence.state, TitleStart);
-    EXPECT_EQ(kvtest::Families().messages.messageBoxNotice.index, 0);
-    EXPECT_EQ(kvtest::Families().messages.shownMessage.text, nullptr);
-    EXPECT_EQ(kvtest::Families().messages.lastShownMessageKind, -1);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().trackAction, 0);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().structureMode, 0);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().structureList, StructurePaletteListRecord{});
+    EXPECT_EQ(kvtest::Family<CPlaylistWindow>().rows.currentRow, 0);
+    EXPECT_EQ(kvtest::Family<CPlaylistWindow>().rows.selected[3], 0);
+    EXPECT_EQ(kvtest::Family<CPlaylistWindow>().playingRow, -1);
+    EXPECT_EQ(kvtest::Family<COptionsWindow>().rowTextColour, 0x00101820u);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().savedTimetableOption, 0);
+    EXPECT_EQ(kvtest::Family<CStationWindow>().dropDown.kind, 0);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().toolLevels.size[2], kToolSizeDefault);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().edgeLinkPage.kind, 0);
+    EXPECT_EQ(kvtest::Family<CPaletteWindows>().structureListHeight, 400);
+    EXPECT_EQ(kvtest::Family<CTrainListWindow>().periodAvailability.vehicle99, 1);
+    EXPECT_EQ(kvtest::Family<CGameMenuWindow>().fileListScrollHeight, 4 * 128);
+    EXPECT_EQ(kvtest::Family<CTitleWindow>().chosenNewGameEntry, -1);
+    EXPECT_TRUE(kvtest::Family<CTitleWindow>().savedGameToLoad.empty());
+    EXPECT_EQ(kvtest::Family<CTitleWindow>().sequence.state, TitleStart);
+    EXPECT_EQ(kvtest::Family<CMessageWindows>().messageBoxNotice.index, 0);
+    EXPECT_EQ(kvtest::Family<CMessageWindows>().shownMessage.text, nullptr);
+    EXPECT_EQ(kvtest::Family<CMessageWindows>().lastShownMessageKind, -1);
 }
 
 // The side panels' bodies and frame controls raise their window; the
@@ -418,6 +419,42 @@ TEST(WindowClassTableTest, TheFinanceStateIsSoundOnlyInsideItsTables) {
     for (const Case& c : cases) EXPECT_EQ(CFinanceWindow::IsSound(c.state), c.sound);
 }
 
+
+// The reserved windows' records lie on the ids no family's list lays: a
+// list that lays one of them (as a new window taking over the reserved
+// controls would) replaces the record whole, nothing of the reserved one
+// left, and the reserved records around it stay.
+TEST(WindowClassTableTest, AFamilysListTakesOverAReservedControlWhole) {
+    const UiControlArray& initial = InitialControlTable();
+    // The reserved editor's body, a frame control, and its title icon next
+    // to it.
+    const int taken = kControlReservedEditorBody;
+    const int kept = taken + 1;
+    ASSERT_EQ(initial[std::size_t(taken)].owner, WindowReserved70);
+    ASSERT_EQ(initial[std::size_t(taken)].kind, kControlFrame);
+    ASSERT_EQ(initial[std::size_t(kept)].owner, WindowReserved70);
+
+    const ControlDescriptor takeOver[] = {
+        {.shape = ControlShape::Button, .id = taken, .owner = WindowReserved117, .width = 80, .label = 1}};
+    const std::span<const ControlDescriptor> withTakeOver[] = {takeOver};
+    const UiControlArray laid = LayControlTable(withTakeOver);
+    UiControlRecord button;
+    button.owner = WindowReserved117;
+    button.style = StyleButton;
+    button.flags = kControlImageAlways | kControlHittable;
+    button.hoverImage = button.pressImage = control_layout::kStyleHighlight;
+    button.image = control_layout::ButtonImage(80);
+    button.label = 1;
+    button.width = 80;
+    button.height = control_layout::kButtonHeight;
+    EXPECT_EQ(laid[std::size_t(taken)], button);
+    EXPECT_EQ(laid[std::size_t(kept)], initial[std::size_t(kept)]);
+    // With no family's list, every record is the reserved windows' or
+    // untouched.
+    const UiControlArray reservedOnly = LayControlTable({});
+    EXPECT_EQ(reservedOnly[std::size_t(taken)], initial[std::size_t(taken)]);
+    EXPECT_EQ(reservedOnly[std::size_t(kept)], initial[std::size_t(kept)]);
+}
 
 // The families' lines give every list's scroll bar once: each sits at its
 // own list's place, and its four controls are its window's.

@@ -2,3 +2,4 @@
 #include "ui/windows/BarWindows.h"
 
 int SavedShown() { return TheBarWindows().shown; }
+int SavedPage() { return ServedFamily<CFooWindow>().page; }
