@@ -204,8 +204,8 @@ TEST_F(PickListsTest, TheListsAreLaidOutBeforeTheyPaint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kvtest::Families().station.dropDown.kind = c.kind;
-        kvtest::Families().station.dropDown.hourBase = 20;
+        kvtest::Family<CStationWindow>().dropDown.kind = c.kind;
+        kvtest::Family<CStationWindow>().dropDown.hourBase = 20;
         VehicleListSelection.vehicleId = c.vehicle;
         WindowRecord& w = WindowTable[std::size_t(c.window)];
         w.open = 1;
