@@ -141,7 +141,7 @@ TEST_F(PaletteLayoutTest, ThePalettesAreLaidOutBeforeTheyPaintAndThePaintersLeav
         ClearLinkGoal(0);
         ClearLinkGoal(1);
         ToolSelection = {};
-        CPaletteWindows& palettes = Families().palettes;
+        CPaletteWindows& palettes = kvtest::Family<CPaletteWindows>();
         if (c.window == WindowBuildPalette) {
             (c.page == 0 ? palettes.trackAction : palettes.stationAction) = c.action;
             TrackPaletteGroup.group = 0;
