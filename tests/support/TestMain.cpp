@@ -1,12 +1,15 @@
 // The test program's entry point. The tsan build runs the marked threaded
-// suites alone (unless a filter is given), and the tests marked as looking
-// at none of their frames with the pixel filling off; the other builds fail
-// a test of an unmarked suite that started a thread.
+// suites alone (unless a filter names tests: a filter of exclusions alone,
+// "-A.*:B.*", leaves those tests out of the marked suites), and the tests
+// marked as looking at none of their frames with the pixel filling off; the
+// other builds fail a test of an unmarked suite that started a thread.
 #include "platform/gpu/PixelFill.h"
 #include "support/ThreadedSuites.h"
 #include "support/UnseenFrames.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -47,7 +50,12 @@ public:
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
 #if defined(KV_TSAN_RUN)
-    if (GTEST_FLAG_GET(filter) == "*") GTEST_FLAG_SET(filter, kvtest::ThreadedSuitesFilter());
+    const std::string filter = GTEST_FLAG_GET(filter);
+    if (filter == "*") {
+        GTEST_FLAG_SET(filter, kvtest::ThreadedSuitesFilter());
+    } else if (filter.starts_with('-')) {
+        GTEST_FLAG_SET(filter, kvtest::ThreadedSuitesFilter() + filter);
+    }
     testing::UnitTest::GetInstance()->listeners().Append(new UnseenFramesSwitch);
 #else
     testing::UnitTest::GetInstance()->listeners().Append(new UnmarkedThreadCheck);
