@@ -4,6 +4,7 @@
 
 #include "core/MoneyMath.h"
 #include "text/LanguageText.h"
+#include "ui/ControlHits.h"
 #include "ui/WindowTable.h"
 
 namespace {
@@ -31,7 +32,7 @@ ControlDrawRect RecordControlScreenRect(int id, int originX, int originY, int dx
     ControlDrawRect r;
     if (!IsControlId(id)) return r;
     bool clippedAway = false;
-    UiControlRecord& c = UiControlTable[std::size_t(id)];
+    const UiControlRecord& c = UiControlTable[std::size_t(id)];
     r.slide = c.owner == WindowMainBar ? 0 : WindowTable[WindowMainBar].slideX;
     // Wide sums narrowed once: far-off positions cannot overflow.
     const std::int64_t left = std::int64_t(r.slide) + originX + dx;
@@ -64,13 +65,12 @@ ControlDrawRect RecordControlScreenRect(int id, int originX, int originY, int dx
             if (c.style == StyleKeyRow) storedRight += kKeyRowValueWidth;
             if (c.style == StyleCheckBox) storedRight = storedLeft + kCheckBoxHitWidth;
         }
-        c.left = money::ClampToInt32(storedLeft);
-        c.top = money::ClampToInt32(storedTop);
-        c.right = money::ClampToInt32(storedRight);
-        c.bottom = money::ClampToInt32(storedBottom);
+        RecordControlHitRect(id, money::ClampToInt32(storedLeft), money::ClampToInt32(storedTop),
+            money::ClampToInt32(storedRight), money::ClampToInt32(storedBottom));
     }
     // A control clipped away is not drawn: its empty rectangle would match
     // the client's top-left pixel in the hit test.
-    c.drawn = clippedAway ? 0 : 1;
+    RecordControlDrawn(id, clippedAway ? 0 : 1);
+    r.drawn = !clippedAway;
     return r;
 }

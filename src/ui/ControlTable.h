@@ -107,6 +107,7 @@ struct ControlDrawRect {
     std::int32_t right = 0;
     std::int32_t bottom = 0;
     std::int32_t slide = 0;
+    bool drawn = false; // false when clipped away
 };
 
 // Records a control drawn at (originX + dx, originY + dy): the main bar's
@@ -116,5 +117,7 @@ struct ControlDrawRect {
 // widened by its value box and for a check box made 240 pixels wide. A
 // control clipped away entirely stores (0, 0, 0, 0), nothing is added to
 // it and its drawn mark is cleared, so the hit test never matches it; every
-// other call sets the drawn mark. An id outside the table does nothing.
+// other call sets the drawn mark. The records go where ui/ControlHits.h
+// says (the paint's sheet while a window paints). An id outside the table
+// does nothing.
 ControlDrawRect RecordControlScreenRect(int id, int originX, int originY, int dx, int dy, const ControlClip& clip);

@@ -6,6 +6,7 @@
 
 #include "core/GameInfo.h"
 #include "core/MoneyMath.h"
+#include "ui/ControlHits.h"
 #include "ui/ControlTable.h"
 
 namespace {
@@ -311,9 +312,7 @@ void FindAllWindowControlRanges() {
 void ClearWindowControlsDrawn(int id) {
     if (!IsWindowId(id)) return;
     const WindowRecord& r = WindowTable[std::size_t(id)];
-    const int first = std::max(r.firstControl, 0);
-    const int last = std::min(r.lastControl, kControlCount - 1);
-    for (int c = last; c >= first; --c) UiControlTable[std::size_t(c)].drawn = 0;
+    RecordControlsNotDrawn(r.firstControl, r.lastControl);
 }
 
 void ResetWindowRecord(int id) {

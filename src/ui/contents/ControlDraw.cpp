@@ -2,6 +2,7 @@
 
 #include "gfx/TextRenderer.h"
 #include "gfx/UiPictures.h"
+#include "ui/ControlHits.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowLayer.h"
 #include "ui/WindowTable.h"
@@ -109,12 +110,12 @@ void AnimatedOrigin(int window, int& x, int& y) {
 
 bool IsControl(int id) { return id >= 0 && id < kControlCount; }
 
-// Stores a rectangle computed in floats, each edge truncated towards zero.
-void StoreTruncated(UiControlRecord& c, float left, float top, float right, float bottom) {
-    c.left = std::int32_t(std::trunc(left));
-    c.top = std::int32_t(std::trunc(top));
-    c.right = std::int32_t(std::trunc(right));
-    c.bottom = std::int32_t(std::trunc(bottom));
+// Records a rectangle computed in floats, each edge truncated towards zero
+// and the edges then moved in by the inset.
+void RecordTruncated(
+    int id, float left, float top, float right, float bottom, int insetX = 0, int insetTop = 0, int insetBottom = 0) {
+    RecordControlHitRect(id, std::int32_t(std::trunc(left)) + insetX, std::int32_t(std::trunc(top)) + insetTop,
+        std::int32_t(std::trunc(right)) - insetX, std::int32_t(std::trunc(bottom)) - insetBottom);
 }
 
 void ShiftHalfPixel(TexturedQuad& quad) {
@@ -136,16 +137,16 @@ std::uint32_t FrameStyleColour(int window, int colour) {
     return FrameStyleColours[size_t(style)][size_t(colour)];
 }
 
-void DrawControlAt(int id, int baseX, int baseY, int offsetX, int offsetY, int alpha) {
-    if (!IsControl(id)) return;
-    const UiControlRecord& c = UiControlTable[size_t(id)];
+// Draws control id with the look c (the table's record, or a copy with
+// another state or highlight) at the place DrawControlAt takes.
+static void DrawLookAt(int id, const UiControlRecord& c, int baseX, int baseY, int offsetX, int offsetY, int alpha) {
     const HighlightScope highlights(c.owner);
     LoadUiPicture(c.image);
     const ControlDrawRect r = RecordControlScreenRect(id, baseX, baseY, offsetX, offsetY, PanelClipRect);
     // A control clipped away is recorded as not drawn and shows nothing:
     // its clipped corners would stretch its picture from the screen's
     // corner.
-    if (c.drawn == 0) return;
+    if (!r.drawn) return;
     const int unclippedLeft = r.slide + baseX + offsetX;
     const int unclippedTop = baseY + offsetY;
     const int pictureWidth = UiPictureTable[c.image].width;
@@ -232,6 +233,17 @@ void DrawControlAt(int id, int baseX, int baseY, int offsetX, int offsetY, int a
     }
 }
 
+void DrawControlAt(int id, int baseX, int baseY, int offsetX, int offsetY, int alpha) {
+    if (IsControl(id)) DrawLookAt(id, UiControlTable[size_t(id)], baseX, baseY, offsetX, offsetY, alpha);
+}
+
+// Draws control id with the look c where DrawControlOffset draws it.
+static void DrawLookOffset(int id, const UiControlRecord& c, int extraX, int extraY, int alpha) {
+    int x = 0, y = 0;
+    AnimatedOrigin(c.owner, x, y);
+    DrawLookAt(id, c, x, y, c.x + extraX, c.y + extraY, alpha);
+}
+
 void DrawControlPlaced(int id, int x, int y, int alpha) {
     if (!IsControl(id)) return;
     UiControlRecord& c = UiControlTable[size_t(id)];
@@ -256,36 +268,33 @@ void DrawControlInWindow(int window, int id, int extraX, int extraY, int alpha) 
 
 void DrawControlPressed(int id, int alpha, int extraX, int extraY, int pressed) {
     if (!IsControl(id)) return;
-    UiControlRecord& c = UiControlTable[size_t(id)];
-    const std::uint8_t state = c.state;
-    if (pressed == 1) c.state = kStatePressed;
-    DrawControlOffset(id, extraX, extraY, alpha);
-    c.state = state;
+    UiControlRecord look = UiControlTable[size_t(id)];
+    if (pressed == 1) look.state = kStatePressed;
+    DrawLookOffset(id, look, extraX, extraY, alpha);
 }
 
 void DrawControlHighlighted(int id, int alpha, int pressed, int highlight) {
     if (!IsControl(id)) return;
-    UiControlRecord& c = UiControlTable[size_t(id)];
-    const std::uint8_t hover = c.hoverImage;
-    c.hoverImage = std::uint8_t(highlight);
-    DrawControlPressed(id, alpha, 0, 0, pressed);
-    c.hoverImage = hover;
+    UiControlRecord look = UiControlTable[size_t(id)];
+    look.hoverImage = std::uint8_t(highlight);
+    if (pressed == 1) look.state = kStatePressed;
+    DrawLookOffset(id, look, 0, 0, alpha);
 }
 
 void DrawControlPictureScaled(int id, float windowLeft, float windowTop, float, float, float controlX, float controlY,
     int alpha, float scaleX, float scaleY) {
     if (!IsControl(id)) return;
-    UiControlRecord& c = UiControlTable[size_t(id)];
+    const UiControlRecord& c = UiControlTable[size_t(id)];
     if (c.owner != WindowMainBar) windowLeft += float(MainBarSlide());
     const float left = windowLeft + controlX, top = windowTop + controlY;
     LoadUiPicture(c.image);
-    c.drawn = 1;
+    RecordControlDrawn(id, 1);
     const bool mirrorX = scaleX < 0.0f, mirrorY = scaleY < 0.0f;
     const float sx = std::fabs(scaleX), sy = std::fabs(scaleY);
     const float pw = float(UiPictureTable[c.image].width), ph = float(UiPictureTable[c.image].height);
     float x0 = left, x1 = left + pw * sx, y0 = top, y1 = top + ph * sy;
     if ((c.flags & (kControlHittable | kControlRecorded)) != 0)
-        StoreTruncated(c, left, top, left + float(c.width) * sx - 1.0f, top + float(c.height) * sy - 1.0f);
+        RecordTruncated(id, left, top, left + float(c.width) * sx - 1.0f, top + float(c.height) * sy - 1.0f);
     if (mirrorX) {
         const float nearEdge = x1 - pw + float(c.width), farEdge = x0 - pw + float(c.width) - 1.0f;
         x0 = nearEdge;
@@ -326,20 +335,17 @@ void DrawControlScaledIn(int id, int window, int extraX, int extraY, int alpha, 
 void DrawControlPictureZoomed(
     int id, float windowLeft, float windowTop, float windowWidth, float windowHeight, int alpha, float zoom) {
     if (!IsControl(id)) return;
-    UiControlRecord& c = UiControlTable[size_t(id)];
+    const UiControlRecord& c = UiControlTable[size_t(id)];
     LoadUiPicture(c.image);
     const float cx = windowLeft + windowWidth / 2.0f, cy = windowTop + windowHeight / 2.0f;
     const float left = cx + (windowLeft + float(c.x) - cx) * zoom;
     const float top = cy + (windowTop + float(c.y) - cy) * zoom;
     if ((c.flags & kControlHittable) != 0) {
-        StoreTruncated(c, left, top, cx + zoom * (windowLeft + float(c.x) - cx + float(c.width) - 1.0f),
-            cy + zoom * (windowTop + float(c.y) - cy + float(c.height) - 1.0f));
-        if (c.owner != WindowMainBar && c.kind == kControlFrame) {
-            c.left += 5;
-            c.top += 3;
-            c.right -= 5;
-            c.bottom -= 7;
-        }
+        // A dialog's frame is hit inside its drawn edges.
+        const bool inset = c.owner != WindowMainBar && c.kind == kControlFrame;
+        RecordTruncated(id, left, top, cx + zoom * (windowLeft + float(c.x) - cx + float(c.width) - 1.0f),
+            cy + zoom * (windowTop + float(c.y) - cy + float(c.height) - 1.0f), inset ? 5 : 0, inset ? 3 : 0,
+            inset ? 7 : 0);
     }
     if (!DrawsPicture(c, c.image)) return;
     const float pw = float(UiPictureTable[c.image].width), ph = float(UiPictureTable[c.image].height);

@@ -2,7 +2,9 @@
 // Drawing one control of the control table by its draw style (a picture, a
 // framed button, a tab, a check box, a text box ...) and recording, while
 // drawing, where it landed: its screen rectangle and its drawn-this-frame
-// mark, which the same frame's hit test relies on. The wrappers find the
+// mark, which the hit test relies on (on the paint's sheet while a window
+// paints, ui/ControlHits.h). A drawer writes nothing else, but
+// DrawControlPlaced moves its control first. The wrappers find the
 // position from the owner window; the scaled, zoomed and rotated drawers
 // stretch or turn a control's picture.
 //
@@ -39,10 +41,10 @@ void DrawControlOffset(int id, int extraX, int extraY, int alpha);
 // Moves the control to (x, y) inside its window and draws it there.
 void DrawControlPlaced(int id, int x, int y, int alpha);
 void DrawControlInWindow(int window, int id, int extraX, int extraY, int alpha);
-// Drawn with the pressed look when pressed is 1; the state is put back.
+// Drawn with the pressed look when pressed is 1 (from a copy of its record).
 void DrawControlPressed(int id, int alpha, int extraX, int extraY, int pressed);
 // Drawn with the pressed look when pressed is 1 and with the style's hover
-// highlight only when highlight is 1; the control's look is put back.
+// highlight only when highlight is 1 (from a copy of its record).
 void DrawControlHighlighted(int id, int alpha, int pressed, int highlight);
 
 // The control's picture stretched by the factors; a negative factor mirrors

@@ -2,6 +2,7 @@
 
 #include "gfx/ScreenPrimitives.h"
 #include "gfx/ScreenVertex.h"
+#include "ui/ControlHits.h"
 #include "ui/WindowTable.h"
 
 #include <algorithm>
@@ -188,13 +189,14 @@ void ClearClipRect() { PanelClipRect = ControlClip{}; }
 
 void ClipControlRect(int id) {
     if (PanelClipRect.width == 0 || id < 0 || id >= kControlCount) return;
-    UiControlRecord& c = UiControlTable[size_t(id)];
+    ControlHitRecord c = ControlHit(id);
     const ControlClip& k = PanelClipRect;
     c.left = std::max(c.left, k.x);
     c.right = std::min(c.right, k.x + k.width - 1);
     c.top = std::max(c.top, k.y);
     c.bottom = std::min(c.bottom, k.y + k.height - 1);
     if (c.top > c.bottom || c.left > c.right) c.left = c.top = c.right = c.bottom = 0;
+    RecordControlHitRect(id, c.left, c.top, c.right, c.bottom);
 }
 
 void SetViewportRect(gpu::Viewport viewport) {

@@ -2,6 +2,7 @@
 
 #include "core/OptionTable.h"
 #include "text/LanguageText.h"
+#include "ui/ControlHits.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/GuideData.h"
@@ -50,61 +51,70 @@ bool MarkerShown(const GuideTextRecord& t) {
     return flagged && onPage && t.text && t.text[0] != 0;
 }
 
-// Puts GuideWindowId back when the call ends.
-class GuideWindowKept {
-public:
-    GuideWindowKept() : kept_(GuideWindow) {}
-    ~GuideWindowKept() { GuideWindow = kept_; }
-    GuideWindowKept(const GuideWindowKept&) = delete;
-    GuideWindowKept& operator=(const GuideWindowKept&) = delete;
+// Whether the main bar's guide shows window id's markers on the first
+// train window, which takes id's place when the windows are not grouped.
+bool TrainWindowTakesGuide(int id) {
+    return GuideWindow == WindowMainBar && IsFirstOpenTrainWindow(id) && OptionValue(OptionId::WindowGroups) == 0;
+}
 
-private:
-    int32_t kept_;
-};
-
-} // namespace
-
-bool GuideAnchorPoint(int window, int anchor, int& ax, int& ay) {
+// The anchor point as GuideAnchorPoint finds it, with the window standing
+// at (wx, wy).
+bool AnchorPointAt(int window, int wx, int wy, int anchor, int& ax, int& ay) {
     const WindowRecord& w = WindowTable[std::size_t(window)];
     const int s = MainBarSlide(), t = WindowTable[WindowMainBar].slideY;
     if (anchor < kFirstControlAnchor) {
         const bool right = anchor == kUpperRight || anchor > kLowerLeft;
         const bool lower = anchor >= kLowerLeft;
-        ax = w.x + (right ? w.width : 0) + s;
-        ay = w.y + (lower ? w.height : 0) + t;
+        ax = wx + (right ? w.width : 0) + s;
+        ay = wy + (lower ? w.height : 0) + t;
         return anchor >= kUpperLeft;
     }
     if (anchor >= kControlCount) return false;
     const UiControlRecord& c = UiControlTable[std::size_t(anchor)];
-    if (c.drawn == 0) return false;
-    ax = w.x + c.x + s;
-    ay = w.y + c.y + t;
+    if (ControlHit(anchor).drawn == 0) return false;
+    ax = wx + c.x + s;
+    ay = wy + c.y + t;
     return true;
 }
 
+} // namespace
+
+bool GuideAnchorPoint(int window, int anchor, int& ax, int& ay) {
+    const WindowRecord& w = WindowTable[std::size_t(window)];
+    return AnchorPointAt(window, w.x, w.y, anchor, ax, ay);
+}
+
+void FollowGuideTrainWindow(int id) {
+    if (!TrainWindowTakesGuide(id)) return;
+    WindowTable[WindowFirstTrain].x = WindowTable[std::size_t(id)].x;
+    WindowTable[WindowFirstTrain].y = WindowTable[std::size_t(id)].y;
+}
+
 void DrawGuideOverlay(int id) {
-    const GuideWindowKept kept;
     int a = id;
     int m = GuideWindow;
+    // Where the window whose markers show stands: the first train window
+    // is drawn at the place FollowGuideTrainWindow gives it after the paint.
+    int wx = IsWindowId(id) ? WindowTable[std::size_t(id)].x : 0;
+    int wy = IsWindowId(id) ? WindowTable[std::size_t(id)].y : 0;
     if (m == WindowMainBar) {
         if (IsFirstOpenTrainWindow(a)) {
-            if (OptionValue(OptionId::WindowGroups) == 0) {
-                WindowTable[WindowFirstTrain].x = WindowTable[std::size_t(a)].x;
-                WindowTable[WindowFirstTrain].y = WindowTable[std::size_t(a)].y;
+            if (!TrainWindowTakesGuide(a)) {
+                wx = WindowTable[WindowFirstTrain].x;
+                wy = WindowTable[WindowFirstTrain].y;
             }
             m = a = WindowFirstTrain;
         } else if (a == WindowChartA || a == WindowChartB || a == WindowViewDirection) {
             m = a;
         }
-        GuideWindow = m;
     }
-    for (int k = 0; k < kGuideMarkerCount; ++k) UiControlTable[std::size_t(kControlFirstGuideMarker + k)].drawn = 0;
+    RecordControlsNotDrawn(kControlFirstGuideMarker, kControlFirstGuideMarker + kGuideMarkerCount - 1);
     if (m == 0 || m != a || !IsWindowId(a)) return;
 
     for (int k = 0; k < kGuideMarkerCount; ++k) {
         const GuideTextRecord& t = GetGuideText(a, k);
         int ax = 0, ay = 0;
-        if (!MarkerShown(t) || !GuideAnchorPoint(a, t.anchor, ax, ay)) continue;
+        if (!MarkerShown(t) || !AnchorPointAt(a, wx, wy, t.anchor, ax, ay)) continue;
         const GuideRecord& r = GetGuideRecord(a, k);
         DrawControl(kControlFirstGuideMarker + k, kGuideAlpha);
         const int xe = r.left > r.right + kLeftSideSlack ? r.right - 2 : r.right + 2;
@@ -118,7 +128,7 @@ void DrawGuideOverlay(int id) {
     for (int k = 0; k < kGuideMarkerCount; ++k) {
         const GuideTextRecord& t = GetGuideText(a, k);
         int ax = 0, ay = 0;
-        if (!MarkerShown(t) || !GuideAnchorPoint(a, t.anchor, ax, ay)) continue;
+        if (!MarkerShown(t) || !AnchorPointAt(a, wx, wy, t.anchor, ax, ay)) continue;
         const GuideRecord& r = GetGuideRecord(a, k);
         int width = 0, lines = 0;
         MeasureTextBlock(t.text, width, lines);
@@ -126,11 +136,8 @@ void DrawGuideOverlay(int id) {
         const int left = ax + (leftSide ? r.right - width - kBalloonPad : r.right);
         const int right = ax + (leftSide ? r.right : r.right + width + kBalloonPad);
         const int top = ay + r.bottom, bottom = ay + r.bottom + kTextRowHeight * lines;
-        UiControlRecord& marker = UiControlTable[std::size_t(kControlFirstGuideMarker + k)];
-        marker.left = left;
-        marker.top = top;
-        marker.right = right;
-        marker.bottom = bottom;
+        // The balloon answers a click on the marker.
+        RecordControlHitRect(kControlFirstGuideMarker + k, left, top, right, bottom);
         const bool red = r.colourFlag == 1;
         DrawFillRect(
             red ? kBalloonRed : kBalloonBlue, float(left), float(top), float(right), float(bottom), kGuideAlpha);

@@ -16,5 +16,12 @@ extern int32_t GuidePage;
 bool GuideAnchorPoint(int window, int anchor, int& ax, int& ay);
 
 // The window's guide markers of GuidePage after its contents; clears the
-// 96 marker controls' drawn marks in any case.
+// 96 marker controls' drawn marks in any case. It writes no state: its
+// markers' hit records go where ui/ControlHits.h says.
 void DrawGuideOverlay(int id);
+
+// While the main bar's guide is on and the windows are not grouped, the
+// first open train window's markers show on train window 2's record, which
+// is moved to that window's place; the layer does it after the window
+// paints (the overlay draws at that place already).
+void FollowGuideTrainWindow(int id);

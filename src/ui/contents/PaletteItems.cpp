@@ -1,3 +1,4 @@
+#include "ui/ControlHits.h"
 #include "ui/contents/PaletteItems.h"
 
 #include "core/SingletonTable.h"
@@ -474,7 +475,7 @@ void DrawPaletteItemList(int palette, int tab, int first, int last, int listCont
         if (c.flags == 0) continue;
         const PaletteItemSlot s = FindPaletteItem(palette, tab, id);
         DrawControlPressed(id, alpha, 0, scrollY, selected == id - first ? 1 : 0);
-        if (s.group < 0 || c.drawn == 0) continue;
+        if (s.group < 0 || ControlHit(id).drawn == 0) continue;
         const SavedViewport viewport;
         if (SetViewportClipped(l + MainBarSlide(), t, r - l + 1, b - t + 1))
             DrawPaletteItemButtonAt(x + c.x, y + c.y + scrollY, c.width, c.height, s.group, s.item, pictureAlpha,

@@ -1,3 +1,4 @@
+#include "ui/ControlHits.h"
 #include "ui/contents/WindowContents.h"
 
 #include "core/OptionTable.h"
@@ -17,6 +18,13 @@ int DrawWindowContents(int id, int x, int y, int alpha, float scale) {
     if (!IsWindowId(id)) return 1;
     CWindowClass& family = WindowObject(id);
     family.BeforePaint(id, x, y);
-    const int painted = family.Paint(id, x, y, alpha, scale);
+    int painted = 1;
+    {
+        // The hit records the painter's drawers make wait on the sheet and
+        // go to the control table when it returns.
+        const ControlHitSheet hits;
+        painted = family.Paint(id, x, y, alpha, scale);
+    }
+    FollowGuideTrainWindow(id);
     return family.AfterPaint(id) ? painted : 0;
 }

@@ -1,3 +1,4 @@
+#include "ui/ControlHits.h"
 #include "ui/windows/FinanceWindow.h"
 
 #include "core/OptionTable.h"
@@ -245,7 +246,7 @@ void DrawPropertiesPage(int x, int y, int a, const FinanceWindowChoices& s, int 
     }
     const bool canSell = used && s.propertyTab != 0;
     DrawControlPlaced(FinanceSellProperty, 11, 279, canSell ? a : a / 3);
-    if (!canSell) UiControlTable[FinanceSellProperty].drawn = 0;
+    if (!canSell) RecordControlDrawn(FinanceSellProperty, 0);
     DrawControlPlaced(FinanceMarkersBox, 339, 279, a);
     if (OptionRowOn(kOptionRowPropertyHelp)) DrawControlPlaced(FinanceMarkersTick, 339, 279, a);
     DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 66), x + 368, y + 282, AlignLeft, a, kListText);

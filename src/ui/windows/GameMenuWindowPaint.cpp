@@ -1,3 +1,4 @@
+#include "ui/ControlHits.h"
 #include "ui/windows/GameMenuWindow.h"
 
 #include "core/GameInfo.h"
@@ -233,7 +234,7 @@ void LayOutMenu() {
         c.flags = GameMenuEntryEnabled(id, running, state, option87) ? kMenuHittable : 0;
         if (GameMenuEntryShown[std::size_t(i)] == 0) {
             c.flags = 0;
-            c.drawn = 0;
+            RecordControlDrawn(id, 0);
             continue;
         }
         if (id == GameMenuStill) entryY += kGap;

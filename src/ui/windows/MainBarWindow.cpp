@@ -175,6 +175,11 @@ int CMainBarWindow::Paint(int, int x, int y, int alpha, float) {
     return 1;
 }
 
+bool CMainBarWindow::AfterPaint(int) {
+    FinishMainBarHits();
+    return true;
+}
+
 void CMainBarWindow::OnOpen(CWindowLayer*, int) {
     GetWindowLayerNeighbours().PlaySystemSound(WaveMenu, kMainBarSoundVolume);
 }

@@ -53,6 +53,7 @@ enum MainBarControl : int {
 class CMainBarWindow final : public CWindowClass {
 public:
     void BeforePaint(int id, int x, int y) override;
+    bool AfterPaint(int id) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnOpen(CWindowLayer* layer, int id) override;
     void OnStageCommand(CommandStage stage, CWindowLayer* layer, int& command) override;

@@ -9,6 +9,7 @@
 #include "sim/GameSpeed.h"
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
+#include "ui/ControlHits.h"
 #include "ui/ControlTable.h"
 #include "ui/WindowTable.h"
 #include "ui/contents/ControlDraw.h"
@@ -184,34 +185,29 @@ void EaseStripButtons(int W) {
     MainBarLayoutRequest = 0;
 }
 
+// A strip row the bar shows, and one dimmed at the title.
+bool StripRowDrawn(int i) { return i > kLastFlaggedRow || StripRowShown[std::size_t(i)] != 0; }
+bool StripRowDimmed(int i) {
+    return GameInfo.gameRunning == 0 && i >= kFirstTitleDimmedRow && i <= kLastTitleDimmedRow;
+}
+
 // Step 5 of the bar: the buttons and their labels, where the frame eased
-// them. A button's hit rectangle reaches to the next button's eased start,
-// and the buttons dimmed at the title take no click.
+// them.
 void DrawStripButtons(int x, int y, int alpha) {
     const MainBarLayoutRecord& m = MainBarLayout;
-    const bool running = GameInfo.gameRunning != 0;
-    float eased = float(StripStart());
     for (int i = 0; i < kStripEasedRows; ++i) {
-        const int id = kFirstStripButton + i;
-        UiControlRecord& c = Control(id);
-        if (i <= kLastFlaggedRow && StripRowShown[std::size_t(i)] == 0) continue;
-        eased += m.normalWidth;
+        if (!StripRowDrawn(i)) continue;
         const float ex = m.easedX[std::size_t(i)];
-        DrawControl(id, alpha);
-        const bool dimmed = !running && i >= kFirstTitleDimmedRow && i <= kLastTitleDimmedRow;
+        DrawControl(kFirstStripButton + i, alpha);
         DrawTextAt(FontKindAuto, GetWindowText(WindowMainBar, i), int(ex) + x + kLabelInsetX, y + kLabelInsetY,
-            AlignLeft, dimmed ? alpha / 3 : alpha, kBarLightText);
-        c.right = x + int(eased) - 1;
-        if (i <= kLastFlaggedRow) {
-            if (dimmed) {
-                c.flags = 0;
-                c.drawn = 0;
-            } else {
-                c.flags = kBarHittable;
-                c.drawn = 1;
-            }
-        }
+            AlignLeft, StripRowDimmed(i) ? alpha / 3 : alpha, kBarLightText);
     }
+}
+
+// The toggles' step between the cash field and the clock panel.
+int ToggleStep(int W) {
+    const int E = int(MainBarLayout.easedX[kCashRow]);
+    return std::min((W - Control(MainBarPauseClock).width - E - 12) / kToggleCount, kMaxToggleStep);
 }
 
 } // namespace
@@ -285,7 +281,7 @@ void PrepareMainBar() {
     cash.x = E - 1;
     cash.width = W - E - clockWidth + x + 1;
     cash.flags = kControlHittable;
-    const int step = std::min((W - clockWidth - E - 12) / kToggleCount, kMaxToggleStep);
+    const int step = ToggleStep(W);
     for (int k = 0; k < kToggleCount; ++k) {
         UiControlRecord& t = Control(MainBarLastToggle - k);
         t.x = W - clockWidth - (k + 1) * step - 10;
@@ -305,7 +301,6 @@ void DrawMainBar(int x, int y, int alpha) {
     using namespace kv_main_bar_paint;
     const MainBarLayoutRecord& m = MainBarLayout;
     const int W = ClientArea.width;
-    const bool running = GameInfo.gameRunning != 0;
     const int slide = MainBarSlide();
     DrawControl(kControlMapSurface, alpha);
 
@@ -331,23 +326,12 @@ void DrawMainBar(int x, int y, int alpha) {
         DrawMoneyText(
             W - clockWidth - slide + x - 10, y + 4, CompanyAccounts[0][kCash], DigitGroupSize, alpha, kBarDarkText);
 
-    // The six option toggles between the cash and the clock. A drawn
-    // toggle's hit rectangle starts 3 below its picture and ends at the
-    // next toggle; narrow and at the title they take no click.
-    const int step = std::min((W - clockWidth - E - 12) / kToggleCount, kMaxToggleStep);
-    for (int k = 0; k < kToggleCount; ++k) {
-        const int id = MainBarLastToggle - k;
-        UiControlRecord& t = Control(id);
-        if (wideClient) {
-            DrawControlPressed(id, alpha, 0, 0, OptionValue(kToggleOptions[std::size_t(k)]) != 0 ? 1 : 0);
-            t.top += 3;
-            t.right = W - clockWidth - k * step + x - 11;
-            t.flags = kBarHittable;
-        } else {
-            t.flags = 0;
-        }
-        if (!running) t.flags = 0;
-    }
+    // The six option toggles between the cash and the clock, pressed while
+    // their option is on; a narrow bar has none.
+    if (wideClient)
+        for (int k = 0; k < kToggleCount; ++k)
+            DrawControlPressed(
+                MainBarLastToggle - k, alpha, 0, 0, OptionValue(kToggleOptions[std::size_t(k)]) != 0 ? 1 : 0);
 
     // The date, clock and speed panel.
     DrawControl(MainBarPauseClock, alpha);
@@ -369,4 +353,41 @@ void DrawMainBar(int x, int y, int alpha) {
     DrawSpeedKnobFace(P + kSpeedKnobLeft + Control(kControlSpeedSlider).x, y + kSpeedKnobTop, alpha);
     const int stripWidth = std::max(Control(MainBarStrip).width, 1);
     DrawControlScaled(MainBarStrip, alpha, float(W) / float(stripWidth), 1.0f);
+}
+
+void FinishMainBarHits() {
+    using namespace kv_main_bar_paint;
+    const MainBarLayoutRecord& m = MainBarLayout;
+    const WindowRecord& bar = WindowTable[WindowMainBar];
+    const int x = bar.x + bar.slideX;
+    const int W = ClientArea.width;
+    const bool running = GameInfo.gameRunning != 0;
+    // A strip button's hit rectangle reaches to the next button's eased
+    // start, and the buttons dimmed at the title take no click.
+    float eased = float(StripStart());
+    for (int i = 0; i < kStripEasedRows; ++i) {
+        if (!StripRowDrawn(i)) continue;
+        eased += m.normalWidth;
+        const int id = kFirstStripButton + i;
+        const ControlHitRecord drawn = ControlHit(id);
+        RecordControlHitRect(id, drawn.left, drawn.top, x + int(eased) - 1, drawn.bottom);
+        if (i > kLastFlaggedRow) continue;
+        const bool dimmed = StripRowDimmed(i);
+        Control(id).flags = dimmed ? 0 : kBarHittable;
+        RecordControlDrawn(id, dimmed ? 0 : 1);
+    }
+    // A drawn toggle's hit rectangle starts 3 below its picture and ends at
+    // the next toggle; narrow and at the title they take no click. The
+    // draw read the flags as the previous frame left them.
+    const bool wideClient = W >= kNarrowClient;
+    const int clockWidth = Control(MainBarPauseClock).width;
+    const int step = ToggleStep(W);
+    for (int k = 0; k < kToggleCount; ++k) {
+        const int id = MainBarLastToggle - k;
+        if (wideClient) {
+            const ControlHitRecord drawn = ControlHit(id);
+            RecordControlHitRect(id, drawn.left, drawn.top + 3, W - clockWidth - k * step + x - 11, drawn.bottom);
+        }
+        Control(id).flags = wideClient && running ? kBarHittable : 0;
+    }
 }

@@ -23,6 +23,9 @@ void SetCalendarFromLocalTime();
 // width, and while no game runs sets the calendar from the local time and
 // the game speed to its start.
 void PrepareMainBar();
-// Draws the bar as PrepareMainBar left it; the strip buttons' and toggles'
-// hit rectangles are finished as they are drawn.
+// Draws the bar as PrepareMainBar left it; writes no state.
 void DrawMainBar(int x, int y, int alpha);
+// After the bar is drawn: finishes the strip buttons' and toggles' hit
+// rectangles the drawers recorded and sets their hit flags, which the draw
+// reads (so the toggles' draw reads the previous frame's).
+void FinishMainBarHits();

@@ -1,3 +1,4 @@
+#include "ui/ControlHits.h"
 #include "ui/windows/OptionsWindow.h"
 
 #include "core/OptionTable.h"
@@ -71,7 +72,7 @@ void DrawEntry(int x, int y, int alpha, int entry, int row, int offset, std::uin
     if (kind == kOptionRowDotted) {
         UiControlRecord& place = Control(OptionsFirstRow + entry);
         place.flags = 0;
-        place.drawn = 0;
+        RecordControlDrawn(OptionsFirstRow + entry, 0);
         return;
     }
     const RowLook look = LookOf(entry);
@@ -90,7 +91,7 @@ void DrawEntry(int x, int y, int alpha, int entry, int row, int offset, std::uin
     c.flags = look.divisor == 1 ? kControlImageAlways | kControlHittable : 0;
     const int rowAlpha = alpha / look.divisor;
     DrawControl(id, rowAlpha);
-    if (kind <= kOptionRowFaded) c.drawn = 0;
+    if (kind <= kOptionRowFaded) RecordControlDrawn(id, 0);
     const int labelX = x + indent + offset + kLabelX;
     if (kind >= kOptionRowFaded)
         DrawTextAt(FontKindAuto, GetWindowText(WindowOptions, kFirstTextColumn + entry), labelX, rowY - 5, 0, rowAlpha,

@@ -1,3 +1,4 @@
+#include "ui/ControlHits.h"
 #include "ui/windows/PlaylistWindow.h"
 
 #include "core/OptionTable.h"
@@ -109,8 +110,8 @@ void Draw(const PlaylistWindowRecord& state, int x, int y, int alpha) {
         char16_t digits[3] = {char16_t(u'0' + (k + 1) / 10 % 10), char16_t(u'0' + (k + 1) % 10), 0};
         DrawTextAt(
             FontKindAuto, digits, x + kNumberTextX, y + 63 + kPlaylistRowStep * i, AlignLeft, rowAlpha, kTextColour);
-        if (d != 1 || empty) number.drawn = 0;
-        if (d != 1) button.drawn = 0;
+        if (d != 1 || empty) RecordControlDrawn(PlaylistFirstFlag + i, 0);
+        if (d != 1) RecordControlDrawn(PlaylistFirstRow + i, 0);
     }
     {
         const SavedViewport kept;
@@ -140,14 +141,17 @@ void Draw(const PlaylistWindowRecord& state, int x, int y, int alpha) {
     DrawTextClipped(x + width - 144, x + width - 26, y + height - 32, y + height - 20, x + width - 144, y + height - 32,
         GetWindowText(WindowPlaylist, 2), AlignLeft, FontKindAuto, ba, kTextColour);
     At(PlaylistRepeat, width - 174, bottom, ba);
-    Control(PlaylistRepeat).right = x + width - 28;
+    {
+        const ControlHitRecord repeat = ControlHit(PlaylistRepeat);
+        RecordControlHitRect(PlaylistRepeat, repeat.left, repeat.top, x + width - 28, repeat.bottom);
+    }
     if (OptionValue(OptionId::PlayListRepeat) != 0) At(PlaylistTick, width - 174, bottom, ba);
     At(PlaylistSkip, 11, bottom, ba);
     At(PlaylistSkipIcon, 11, bottom, ba);
     At(PlaylistStop, 51, bottom, ba);
     At(PlaylistStopIcon, 51, bottom, ba);
     if (!on)
-        for (int id : {PlaylistSkip, PlaylistStop, PlaylistRepeat}) Control(id).drawn = 0;
+        for (int id : {PlaylistSkip, PlaylistStop, PlaylistRepeat}) RecordControlDrawn(id, 0);
     DrawVeilBehindFront(WindowPlaylist, alpha);
 }
 

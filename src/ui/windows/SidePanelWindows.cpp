@@ -275,6 +275,11 @@ int CSidePanelWindows::Paint(int id, int x, int y, int alpha, float) {
     return 1;
 }
 
+bool CSidePanelWindows::AfterPaint(int id) {
+    if (id == WindowMinimap) PlaceMinimapViewBox();
+    return true;
+}
+
 void CSidePanelWindows::OnOpen(CWindowLayer* layer, int id) {
     using namespace kv_side_panels;
     if (id == WindowMinimap) {

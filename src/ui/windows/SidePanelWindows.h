@@ -109,6 +109,7 @@ inline constexpr int kPanelScrollByClick = 64;
 class CSidePanelWindows final : public CWindowClass {
 public:
     void BeforePaint(int id, int x, int y) override;
+    bool AfterPaint(int id) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnOpen(CWindowLayer* layer, int id) override;
     // The panels' buttons answer whatever window is in front: the map

@@ -1,3 +1,4 @@
+#include "ui/ControlHits.h"
 #include "ui/windows/SidePanelWindowsPaint.h"
 
 #include "core/GameInfo.h"
@@ -59,9 +60,8 @@ CalendarCellDate CalendarCellDateOf(int cell, int day, int shownYear, int shownM
     return d;
 }
 
-void DrawCalendarPanel(int x, int y, int alpha) {
+void PrepareCalendarPanel() {
     using namespace kv_calendar_panel;
-    const int a = alpha;
     WindowRecord& w = WindowTable[WindowCalendar];
     w.width = kWidth;
     w.height = kHeight;
@@ -74,6 +74,33 @@ void DrawCalendarPanel(int x, int y, int alpha) {
     UiControlTable[CalendarNext].width = kCellWidth;
     UiControlTable[CalendarWeekdays].width = kWeekdayRowWidth;
     for (int c = 0; c < kWeeks * kWeekdays; ++c) UiControlTable[std::size_t(CalendarFirstCell + c)].width = kCellWidth;
+
+    // A shown date before the calendar's first year (a saved game's value)
+    // goes back to its first day. Only the shown date: the game's own date
+    // is the clock's, which never runs before it.
+    CalendarWindowStateRecord& shown = CalendarWindowState;
+    if (shown.shownYear < kCalendarFirstYear) {
+        shown.shownYear = kCalendarFirstYear;
+        shown.shownMonth = 1;
+        shown.selectedDay = 1;
+    }
+    // The loaded block's shown month and day are checked; a value set in
+    // this run stays inside the tables too.
+    shown.shownMonth = std::clamp(shown.shownMonth, 1, 12);
+
+    // The days of the neighbouring months take no click.
+    CalendarMonthGrid grid{};
+    BuildCalendarMonthGrid(shown.shownMonth, shown.shownYear, grid);
+    for (int cell = 0; cell < kWeeks * kWeekdays; ++cell) {
+        const CalendarCellDate date =
+            CalendarCellDateOf(cell, grid[std::size_t(cell)], shown.shownYear, shown.shownMonth);
+        UiControlTable[std::size_t(CalendarFirstCell + cell)].flags = date.neighbour ? 0 : kControlHittable;
+    }
+}
+
+void DrawCalendarPanel(int x, int y, int alpha) {
+    using namespace kv_calendar_panel;
+    const int a = alpha;
 
     DrawFillRectScreen(0xFFFFFF, 255, x, y, x + kWidth - 1, y + 19);
     DrawFrameRect(0x000000, 255, x, y, x + kWidth - 1, y + 19);
@@ -91,18 +118,7 @@ void DrawCalendarPanel(int x, int y, int alpha) {
     DrawAt(CalendarToday, 33 - UiControlTable[CalendarToday].x, 20 - UiControlTable[CalendarToday].y, a);
     DrawAt(CalendarNext, 193 - UiControlTable[CalendarNext].x, 20 - UiControlTable[CalendarNext].y, a);
 
-    // A shown date before the calendar's first year (a saved game's value)
-    // goes back to its first day. Only the shown date: the game's own date
-    // is the clock's, which never runs before it.
-    CalendarWindowStateRecord& shown = CalendarWindowState;
-    if (shown.shownYear < kCalendarFirstYear) {
-        shown.shownYear = kCalendarFirstYear;
-        shown.shownMonth = 1;
-        shown.selectedDay = 1;
-    }
-    // The loaded block's shown month and day are checked; a value set in
-    // this run stays inside the tables too.
-    shown.shownMonth = std::clamp(shown.shownMonth, 1, 12);
+    const CalendarWindowStateRecord& shown = CalendarWindowState;
     const int year = shown.shownYear, month = shown.shownMonth;
     const GameCalendarRecord& today = GameCalendar;
     if (year == today.year && month == today.month)
@@ -122,17 +138,16 @@ void DrawCalendarPanel(int x, int y, int alpha) {
             const int d = grid[std::size_t(cell)];
             const CalendarCellDate date = CalendarCellDateOf(cell, d, year, month);
             std::uint32_t colour = c == 0 ? kSunday : c == kWeekdays - 1 ? kSaturday : kText;
-            UiControlRecord& control = UiControlTable[std::size_t(id)];
-            control.flags = date.neighbour ? 0 : kControlHittable;
+            const UiControlRecord& control = UiControlTable[std::size_t(id)];
             const int cellAlpha = date.neighbour ? a / 3 : a;
             DrawAt(id, 32 * c + 1 - control.x, 55 + 18 * r - control.y, cellAlpha);
             if (!date.neighbour) {
+                const ControlHitRecord drawn = ControlHit(id);
                 if (date.year == today.year && date.month == today.month && d == today.day)
-                    DrawFrameRectNoSlide(
-                        kToday, a, control.left + 2, control.top + 2, control.right - 2, control.bottom - 1);
+                    DrawFrameRectNoSlide(kToday, a, drawn.left + 2, drawn.top + 2, drawn.right - 2, drawn.bottom - 1);
                 if (running && FindCalendarMark(date.year, date.month, d, kMarkKind) >= 0)
-                    DrawFillRect(kMarked, float(control.left + 4), float(control.top + 6), float(control.right - 4),
-                        float(control.bottom - 5), a);
+                    DrawFillRect(kMarked, float(drawn.left + 4), float(drawn.top + 6), float(drawn.right - 4),
+                        float(drawn.bottom - 5), a);
             }
             if (IsHoliday(date.year, date.month, d, c) != 0) colour = kSunday;
             const int textX = x + 32 * c + 17 - (d >= 10 && d <= 19 ? 1 : 0);

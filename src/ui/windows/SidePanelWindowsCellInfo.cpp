@@ -97,14 +97,18 @@ static std::u16string Reference(int cx, int cy) {
     return out;
 }
 
-static void Draw(int x, int y, int alpha) {
+static void Prepare() {
     constexpr int w = WindowInspectTool;
-    const int a = alpha;
     WindowTable[w].width = kCellInfoWidth;
     WindowTable[w].height = kCellInfoHeight;
     UiControlTable[InspectBody].width = kCellInfoWidth;
     UiControlTable[InspectBody].height = kCellInfoHeight;
     UiControlTable[InspectClose].x = kCloseX;
+}
+
+static void Draw(int x, int y, int alpha) {
+    constexpr int w = WindowInspectTool;
+    const int a = alpha;
 
     DrawFillRectScreen(kBlack, a / 2, x, y, x + kCellInfoWidth - 1, y + kCellInfoHeight - 1);
     DrawFrameRect(kBlack, a, x, y, x + kCellInfoWidth - 1, y + kCellInfoHeight - 1);
@@ -173,4 +177,5 @@ static void Draw(int x, int y, int alpha) {
 } // namespace kv_cell_info
 
 std::u16string CellGridReference(int x, int y) { return kv_cell_info::Reference(x, y); }
+void PrepareCellInfo() { kv_cell_info::Prepare(); }
 void DrawCellInfo(int x, int y, int alpha) { kv_cell_info::Draw(x, y, alpha); }

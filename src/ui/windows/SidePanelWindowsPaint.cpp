@@ -42,6 +42,9 @@ constexpr int kTitleHeight = 18;
 constexpr int kTranslucentMinimapAlpha = 180;
 constexpr int kMinimapTitleControls[] = {MinimapTitleStrip, MinimapHelp, MinimapClose};
 constexpr int kWeatherCodes = 4;
+// Where the wind arrow stands in the minimap's title.
+constexpr int kWindArrowX = 176;
+constexpr int kWindArrowY = 2;
 constexpr int kMinimapNeedleSize = 27;
 constexpr int kMinimapNeedleX = 228;
 constexpr int kMinimapNeedleY = 246;
@@ -247,7 +250,7 @@ void DrawMinimapWindow(int x, int y, int alpha) {
             DrawControlOffset(MinimapFirstWeatherIcon + weather,
                 157 - UiControlTable[std::size_t(MinimapFirstWeatherIcon + weather)].x,
                 2 - UiControlTable[std::size_t(MinimapFirstWeatherIcon + weather)].y, 255);
-            DrawControlPlaced(MinimapWindArrow, 176, 2, 255);
+            DrawControl(MinimapWindArrow, 255);
             DrawControlOffset(MinimapFirstWeatherIcon + weather,
                 189 - UiControlTable[std::size_t(MinimapFirstWeatherIcon + weather)].x,
                 2 - UiControlTable[std::size_t(MinimapFirstWeatherIcon + weather)].y, 255);
@@ -262,11 +265,6 @@ void DrawMinimapWindow(int x, int y, int alpha) {
         std::array<int, 4> xs{}, ys{};
         view->GetScreenCornerCells(xs, ys);
         const MinimapOutline o = ComputeMinimapOutline(xs, ys);
-        UiControlRecord& frame = UiControlTable[MinimapViewBox];
-        frame.x = o.left + kMinimapLeft;
-        frame.y = o.top + kTitleHeight;
-        frame.width = o.right - o.left;
-        frame.height = o.bottom - o.top;
         if (SetViewportClipped(mapX + slide + o.left, mapY + o.top, o.right - o.left, o.bottom - o.top))
             for (const MinimapEdge& e : o.edges) DrawOutlineEdge(e, mapX, mapY);
     }
@@ -381,6 +379,14 @@ void PrepareSidePanel(int window) {
     using namespace kv_side_panels_paint;
     if (window == WindowMinimap) {
         g_minimapNeedle = StepNeedleAngle(g_minimapNeedle, MinimapNeedleTargets[std::size_t(ViewDirection())]);
+        // The wind arrow between the two weather icons.
+        if (OptionValue(OptionId::MinimapWeatherIcons) != 0) {
+            const int weather = GetShownPrecipitation();
+            if (weather >= 0 && weather < kWeatherCodes) {
+                UiControlTable[MinimapWindArrow].x = kWindArrowX;
+                UiControlTable[MinimapWindArrow].y = kWindArrowY;
+            }
+        }
     } else if (window == WindowViewDirection) {
         WindowRecord& win = WindowTable[WindowViewDirection];
         win.x = kCompassX;
@@ -388,6 +394,12 @@ void PrepareSidePanel(int window) {
         g_compassNeedle = StepNeedleAngle(g_compassNeedle, CompassNeedleTargets[std::size_t(ViewDirection())]);
     } else if (window == WindowMap) {
         PrepareMapWindow();
+    } else if (window == WindowCalendar) {
+        PrepareCalendarPanel();
+    } else if (window == WindowPerformance) {
+        PreparePerformancePanel();
+    } else if (window == WindowInspectTool) {
+        PrepareCellInfo();
     } else if (window == WindowChartA || window == WindowChartB) {
         WindowTable[std::size_t(window)].width = kMiniWidth;
         UiControlTable[ChartABody].width = kMiniWidth;
@@ -420,4 +432,18 @@ void DrawMiniChartWindow(int window, int x, int y, int alpha) {
     DrawControl(cash ? ChartATitle : ChartBTitle, alpha);
     const std::int64_t shown = cash ? CompanyAccounts[0][kCash] : values[0];
     DrawMoneyText(x + kMiniValueX, y + kMiniValueY, shown, DigitGroupSize, alpha, kMiniValueColour);
+}
+
+void PlaceMinimapViewBox() {
+    using namespace kv_side_panels_paint;
+    const CMapView* view = SingletonTable.mapView;
+    if (!view) return;
+    std::array<int, 4> xs{}, ys{};
+    view->GetScreenCornerCells(xs, ys);
+    const MinimapOutline o = ComputeMinimapOutline(xs, ys);
+    UiControlRecord& frame = UiControlTable[MinimapViewBox];
+    frame.x = o.left + kMinimapLeft;
+    frame.y = o.top + kTitleHeight;
+    frame.width = o.right - o.left;
+    frame.height = o.bottom - o.top;
 }

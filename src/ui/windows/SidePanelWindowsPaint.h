@@ -14,8 +14,8 @@
 #include <string>
 
 // Before a side panel is drawn: the minimap's and the compass's needles
-// take one eased step toward the view direction, the compass keeps its
-// place, the map window places its controls from its size and sets what
+// take one eased step toward the view direction, the minimap's wind arrow
+// takes its place between the weather icons, the compass keeps its place, the map window places its controls from its size and sets what
 // its view follows, and a small chart window takes its width and widens
 // its running range to the values it will show.
 void PrepareSidePanel(int window);
@@ -25,6 +25,11 @@ void PrepareSidePanel(int window);
 void DrawMiniChartWindow(int window, int x, int y, int alpha);
 
 void DrawMinimapWindow(int x, int y, int alpha);
+// After the minimap is drawn: its view box is placed on the map view's
+// corners. The box was drawn, and its hit rectangle recorded, where the
+// previous frame placed it, so the box's hit rectangle follows the view a
+// frame late.
+void PlaceMinimapViewBox();
 void DrawMapWindow(int x, int y, int alpha);
 void DrawControlPad(int x, int y, int alpha);
 void DrawCompassWindow(int x, int y, int alpha);
@@ -85,6 +90,9 @@ MapWindowTarget CurrentMapWindowTarget();
 // days of the neighbouring months dimmed and unhittable, Sundays and
 // holidays in red, Saturdays in blue, today outlined and the marked days
 // filled. The month is the calendar's shown date (CalendarWindowState).
+// Before the calendar paints: its size and controls' places, the shown
+// month checked, and the neighbouring months' days made unclickable.
+void PrepareCalendarPanel();
 void DrawCalendarPanel(int x, int y, int alpha);
 
 // The date of grid cell `cell` (0-41) whose day number is `day` in the month
@@ -124,6 +132,9 @@ inline constexpr int kPerformanceLabelGap = 8;
 PerformanceLayout LayOutPerformancePanel(
     const std::array<int, kPerformanceRows>& labelWidths, const std::array<int, kPerformanceRows>& valueWidths);
 
+// Before the panel paints: reads the values it shows and takes the width
+// they need.
+void PreparePerformancePanel();
 void DrawPerformancePanel(int x, int y, int alpha);
 
 // The cell information window (80): the structure that owns the cell under
@@ -141,4 +152,6 @@ enum CellInfoClass : int { CellInfoOwned = 1, CellInfoBuilding = 2, CellInfoOthe
 // coordinates, "B7 (037,200)".
 std::u16string CellGridReference(int x, int y);
 
+// Before the window paints: its size and close button's place.
+void PrepareCellInfo();
 void DrawCellInfo(int x, int y, int alpha);

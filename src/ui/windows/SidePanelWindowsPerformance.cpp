@@ -66,19 +66,26 @@ static int MeasuredWidth(const char16_t* text) {
     return width;
 }
 
-static void Draw(int x, int y, int alpha) {
+// What the panel shows this frame: the values read once before it paints
+// and the width they need.
+struct ShownValues {
+    std::array<std::u16string, kPerformanceRows> texts;
+    PerformanceLayout layout;
+};
+static ShownValues g_shown;
+
+static void Prepare() {
     MemoryStatus status;
     if (const GameStateView* game = CurrentGameState()) (void)game->ReadMemoryStatus(&status);
     const std::array<std::string, kPerformanceRows> values = PerformanceValueTexts(PlayState.realFrameMs, status);
-    std::array<std::u16string, kPerformanceRows> valueTexts;
     std::array<int, kPerformanceRows> labelWidths{}, valueWidths{};
-    for (std::size_t row = 0; row < valueTexts.size(); ++row) {
-        valueTexts[row] = Widened(values[row]);
+    for (std::size_t row = 0; row < g_shown.texts.size(); ++row) {
+        g_shown.texts[row] = Widened(values[row]);
         labelWidths[row] = MeasuredWidth(GetPerformanceLabel(int(row)));
-        valueWidths[row] = MeasuredWidth(valueTexts[row].c_str());
+        valueWidths[row] = MeasuredWidth(g_shown.texts[row].c_str());
     }
-    const PerformanceLayout layout = LayOutPerformancePanel(labelWidths, valueWidths);
-    const int width = layout.width;
+    g_shown.layout = LayOutPerformancePanel(labelWidths, valueWidths);
+    const int width = g_shown.layout.width;
 
     WindowRecord& w = WindowTable[std::size_t(WindowPerformance)];
     w.width = width;
@@ -86,6 +93,12 @@ static void Draw(int x, int y, int alpha) {
     UiControlTable[PerformanceBody].width = width;
     UiControlTable[PerformanceBody].height = kHeight;
     UiControlTable[PerformanceClose].x = width - kCloseFromRight;
+}
+
+static void Draw(int x, int y, int alpha) {
+    const std::array<std::u16string, kPerformanceRows>& valueTexts = g_shown.texts;
+    const PerformanceLayout& layout = g_shown.layout;
+    const int width = layout.width;
 
     DrawFillRectScreen(kBlack, alpha / 2, x, y, x + width - 1, y + kHeight - 1);
     DrawFrameRect(kBlack, alpha, x, y, x + width - 1, y + kHeight - 1);
@@ -124,4 +137,5 @@ PerformanceLayout LayOutPerformancePanel(
     return layout;
 }
 
+void PreparePerformancePanel() { performance_panel::Prepare(); }
 void DrawPerformancePanel(int x, int y, int alpha) { performance_panel::Draw(x, y, alpha); }

@@ -1,3 +1,4 @@
+#include "ui/ControlHits.h"
 #include "ui/windows/TrainListWindowPaint.h"
 
 #include "core/OptionTable.h"
@@ -366,7 +367,7 @@ static void DrawLabel(int x, int y, int row, int text, int a) {
 // The buy button says what it does, in the words of the train list's own
 // buy button.
 static void DrawBuyCaption(int alpha) {
-    const UiControlRecord& b = Control(CatalogueBuy);
+    const ControlHitRecord b = ControlHit(CatalogueBuy);
     if (!b.drawn) return;
     const int middle = b.top + (b.bottom - b.top) / 2;
     DrawTextAtPixel(FontKindAuto, GetWindowText(WindowTrainList, kTrainListBuyText),
@@ -414,7 +415,7 @@ static void DrawData(int x, int y, int a, int32_t vehicle, int length, bool purc
 // empty and not drawn, so its button cannot be hit and no stale id shows.
 static void DrawRows(int x, int y, int a, int d, int scroll, int32_t selected, int mode) {
     const CVehicleCatalog* catalog = SingletonTable.vehicleCatalog;
-    const UiControlRecord& area = Control(CatalogueListArea);
+    const ControlHitRecord area = ControlHit(CatalogueListArea);
     const int areaWidth = area.right - area.left + 1, areaHeight = area.bottom - area.top + 1;
     const SavedViewport kept;
     if (!SetViewportClipped(area.left, area.top, areaWidth, areaHeight)) return;
@@ -458,7 +459,7 @@ static void Draw(int x, int y, int alpha) {
         {CatalogueBody, CatalogueGrip, CatalogueHelp, CatalogueClose, CataloguePictureArea, CataloguePictureFrame})
         DrawControl(id, a);
     DrawGridMajor(a, 0, kGridHeight, x + kLeftX, y + kGridY, kGridWidth, kGridCell);
-    const UiControlRecord& picture = Control(CataloguePictureArea);
+    const ControlHitRecord picture = ControlHit(CataloguePictureArea);
     DrawFrameRectNoSlide(kOuterFrame, a, picture.left, picture.top, picture.right, picture.bottom - kPictureFrameLift);
 
     const CTrainFleet* fleet = SingletonTable.trainFleet;
@@ -503,16 +504,18 @@ static void Draw(int x, int y, int alpha) {
     caption += GetWindowText(w, kFirstSortNameText + mode);
     DrawTextAt(FontKindAuto, Held(3, caption), x + kSortCaptionX, y + kCaptionY, AlignLeft, a, kListText);
     DrawControlOffset(CatalogueDescriptionsBox, kReverseX, kButtonRowY, a);
-    UiControlRecord& reverse = Control(CatalogueDescriptionsBox);
-    if (reverse.drawn != 0) reverse.right = Control(CatalogueGrip).left;
+    const ControlHitRecord reverse = ControlHit(CatalogueDescriptionsBox);
+    if (reverse.drawn != 0)
+        RecordControlHitRect(
+            CatalogueDescriptionsBox, reverse.left, reverse.top, ControlHit(CatalogueGrip).left, reverse.bottom);
     DrawTextAt(
         FontKindAuto, GetWindowText(w, kReverseText), x + kReverseCaptionX, y + kCaptionY, AlignLeft, a, kListText);
     if (GetOptionValue(kReverseOptionRow) == 1) DrawControlOffset(CatalogueDescriptionsTick, kReverseX, kButtonRowY, a);
 
     if (trainMode) {
-        for (int id = CatalogueFirstRow; id <= CatalogueBuy; ++id) Control(id).drawn = 0;
+        RecordControlsNotDrawn(CatalogueFirstRow, CatalogueBuy);
         DrawFillRectScreen(kVeil, a / 2, x + W - kGripInset, y + kListY, x + W - kScrollColumnRight, y + kListBottom);
-        const UiControlRecord& list = Control(CatalogueListArea);
+        const ControlHitRecord list = ControlHit(CatalogueListArea);
         DrawFillRect(kVeil, float(list.left), float(list.top), float(list.right), float(list.bottom + 1), a / 2);
     }
     DrawVeilBehindFront(w, alpha);

@@ -360,15 +360,27 @@ TEST_F(GuideOverlayTest, TheFirstTrainWindowTakesWindowTwosGuide) {
     WindowTable[2].y = 8;
     Option(OptionId::WindowGroups).value = 0;
     GuideWindow = 1;
+    // The overlay draws window 2's markers at window 5's place and moves
+    // nothing; the layer moves window 2 there after the paint.
     DrawGuideOverlay(5);
-    EXPECT_EQ(GuideWindow, 1); // put back
+    EXPECT_EQ(GuideWindow, 1);
+    EXPECT_EQ(WindowTable[2].x, 7);
+    EXPECT_EQ(WindowTable[2].y, 8);
+    const UiControlArray drawnBeforeTheMove = UiControlTable;
+    FollowGuideTrainWindow(5);
     EXPECT_EQ(WindowTable[2].x, 300);
     EXPECT_EQ(WindowTable[2].y, 200);
+    DrawGuideOverlay(5);
+    EXPECT_TRUE(UiControlTable == drawnBeforeTheMove);
     WindowTable[2].x = 7;
-    DrawGuideOverlay(9);
+    FollowGuideTrainWindow(9);
     EXPECT_EQ(WindowTable[2].x, 7);
     Option(OptionId::WindowGroups).value = 1;
-    DrawGuideOverlay(5);
+    FollowGuideTrainWindow(5);
+    EXPECT_EQ(WindowTable[2].x, 7);
+    GuideWindow = 0;
+    Option(OptionId::WindowGroups).value = 0;
+    FollowGuideTrainWindow(5);
     EXPECT_EQ(WindowTable[2].x, 7);
 }
 
