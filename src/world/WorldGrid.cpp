@@ -83,17 +83,19 @@ CWorldGrid::CWorldGrid()
 
 CWorldGrid::~CWorldGrid() { TraceLifecycle("-CWorldGrid"); }
 
-// Every column's mask and factory are made again: the list of single due
-// columns is not needed until then.
-void CWorldGrid::MarkAllLevelsDue() {
-    std::fill_n(columnsDue_.get(), kLevelCellCount, std::uint8_t(kLevelMaskDue | kFactoryDue));
-    factoryDueColumns_.clear();
-    allFactoriesDue_ = true;
+void CWorldGrid::TakeRowChanges() const {
+    std::uint8_t changed = 0;
+    for (std::uint8_t& row : rowsDue_) {
+        changed |= row;
+        row &= std::uint8_t(~kRowChanged);
+    }
+    if (changed & kRowChanged) changes_.Move();
 }
 
-void CWorldGrid::ListFactoryDue(std::size_t column) {
-    // While every column is due, none is listed alone.
-    if (!allFactoriesDue_) factoryDueColumns_.push_back(std::uint16_t(column));
+// Every column's mask and factory are made again.
+void CWorldGrid::MarkAllLevelsDue() {
+    std::fill_n(columnsDue_.get(), kLevelCellCount, std::uint8_t(kLevelMaskDue | kFactoryDue));
+    allFactoriesDue_ = true;
 }
 
 bool CWorldGrid::ColumnHoldsFactory(std::size_t column) const {
@@ -113,9 +115,14 @@ KV_WHOLE_MAP_SCAN const std::vector<std::uint16_t>& CWorldGrid::FactoryColumns()
         allFactoriesDue_ = false;
         for (std::size_t column = 0; column < kLevelCellCount; ++column) take(column);
     } else {
-        for (const std::uint16_t column : factoryDueColumns_) take(column);
+        for (std::size_t y = 0; y < kSide; ++y) {
+            if (!(rowsDue_[y] & kRowFactoryDue)) continue;
+            const std::size_t row = y * kSide;
+            for (std::size_t column = row; column < row + kSide; ++column)
+                if (columnsDue_[column] & kFactoryDue) take(column);
+        }
     }
-    factoryDueColumns_.clear();
+    for (std::uint8_t& row : rowsDue_) row &= std::uint8_t(~kRowFactoryDue);
     factoryColumns_.clear();
     for (std::size_t w = 0; w < factoryColumnBits_.size(); ++w)
         for (std::uint64_t bits = factoryColumnBits_[w]; bits != 0; bits &= bits - 1)
@@ -279,6 +286,7 @@ int CWorldGrid::Load(std::span<const std::uint8_t> source) {
 void CWorldGrid::ReseedTimedStructures(CStructureTable& types) {
     constexpr std::size_t kColumns = std::size_t(kSide) * kSide;
     if (!types.GetTimedRecord(0)) return;
+    TakeRowChanges();
     if (litColumnsAt_ != changes_.Count() || litColumnsTypes_ != &types) FindLitColumns(types);
     for (const std::uint16_t column : litColumns_) {
         if (!types.GetTimedRecord(int(column))) return;

@@ -189,8 +189,7 @@ public:
     // The writable accessors count as a change of the cells (see Stamp);
     // read through a const grid where nothing is written.
     CellRecord* CellAt(int level, int x, int y) {
-        changes_.Move();
-        MarkColumnDue(ColumnIndex(x, y));
+        MarkColumnDue(x, y); // moves the stamp
         return &cells_[CellIndex(level, x, y)];
     }
     const CellRecord* CellAt(int level, int x, int y) const { return &cells_[CellIndex(level, x, y)]; }
@@ -210,7 +209,10 @@ public:
     // are as they were, so a reader that handed the grid its cells can tell
     // that they are still the ones handed.
     using CellsStamp = ChangeStamp;
-    CellsStamp Stamp() const { return changes_.Stamp(); }
+    CellsStamp Stamp() const {
+        TakeRowChanges();
+        return changes_.Stamp();
+    }
 
     // The levels at which the column (x, y) holds a cell that is not empty
     // (bit L for level L): the map walk asks it instead of reading sixteen
@@ -361,30 +363,41 @@ public:
 private:
     // The cell array (kCellCount records), owned.
     CellArray cells_;
-    ChangeCounter changes_;
+    // Moved by the operations that write cells, and by Stamp for the cells
+    // handed out writable since (see rowsDue_).
+    mutable ChangeCounter changes_;
     // OccupiedLevels' masks, and per column 1 while its mask is to be made
     // again from the cells.
     std::unique_ptr<std::uint16_t[]> levelMasks_;
     // Per column, what is to be made again from its cells: its level mask
-    // (kLevelMaskDue) and whether it holds a factory (kFactoryDue; such a
-    // column is listed once in factoryDueColumns_).
+    // (kLevelMaskDue) and whether it holds a factory (kFactoryDue).
     static constexpr std::uint8_t kLevelMaskDue = 1;
     static constexpr std::uint8_t kFactoryDue = 2;
     std::unique_ptr<std::uint8_t[]> columnsDue_;
-    std::vector<std::uint16_t> factoryDueColumns_;
+    // Per row, what CellAt handed out writable in it since it was last
+    // looked at: kRowChanged until the stamp has moved for it, kRowFactoryDue
+    // until FactoryColumns has looked at the row's due columns (the only
+    // rows where one can be due).
+    static constexpr std::uint8_t kRowChanged = 1;
+    static constexpr std::uint8_t kRowFactoryDue = 2;
+    mutable std::array<std::uint8_t, kSide> rowsDue_{};
     bool allFactoriesDue_ = false;
     // One bit per column holding a factory, and FactoryColumns' list of them.
     std::vector<std::uint64_t> factoryColumnBits_;
     std::vector<std::uint16_t> factoryColumns_;
     static std::size_t ColumnIndex(int x, int y) { return std::size_t(y) * kSide + std::size_t(x); }
-    // Inline, as every writable access takes it: a column already due for
-    // its factory is only marked; listing one is left out of line.
-    void MarkColumnDue(std::size_t column) {
-        std::uint8_t& due = columnsDue_[column];
-        if (!(due & kFactoryDue)) ListFactoryDue(column);
-        due = kLevelMaskDue | kFactoryDue;
+    // Every writable access takes it: two stores of constants, no test and
+    // no counter read and written again. The row's store is volatile so that
+    // it stays one store where it is: a caller writing cells in a loop would
+    // otherwise have it moved past the loop and the loop's last cell written
+    // a second time behind it.
+    void MarkColumnDue(int x, int y) {
+        *static_cast<volatile std::uint8_t*>(&rowsDue_[std::size_t(y)]) = kRowChanged | kRowFactoryDue;
+        columnsDue_[ColumnIndex(x, y)] = kLevelMaskDue | kFactoryDue;
     }
-    void ListFactoryDue(std::size_t column);
+    // Moves the stamp once if some row was handed out writable since the
+    // last call.
+    void TakeRowChanges() const;
     void MarkAllLevelsDue();
     bool ColumnHoldsFactory(std::size_t column) const;
     // The columns (y * 256 + x) that hold a lit structure, in column order,

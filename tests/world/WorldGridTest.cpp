@@ -721,6 +721,50 @@ TEST_F(WorldGridTest, FactoryColumnsFollowEveryWrite) {
     EXPECT_EQ(built.FactoryColumns(), scanned(built));
 }
 
+// The stamp and the factory list are two readers of the same record of
+// writable accesses: each sees a write whichever of them is asked first, and
+// a reader asked again without a write between sees none.
+TEST_F(WorldGridTest, TheStampAndTheFactoryListEachSeeAWriteWhicheverIsAskedFirst) {
+    struct Case {
+        const char* name;
+        bool stampFirst;
+        std::function<void(CWorldGrid&)> write;
+        std::vector<std::uint16_t> listed; // FactoryColumns afterwards
+    };
+    const Case cases[] = {
+        {"stamp first, a factory built", true, [](CWorldGrid& g) { *g.CellAt(4, 7, 200) = Cell(CategoryFactory, 0); },
+            {200 * 256 + 7, 250 * 256 + 3}},
+        {"list first, a factory built", false, [](CWorldGrid& g) { *g.CellAt(4, 7, 200) = Cell(CategoryFactory, 0); },
+            {200 * 256 + 7, 250 * 256 + 3}},
+        {"stamp first, a factory removed", true, [](CWorldGrid& g) { EraseCellRecord(*g.CellAt(2, 3, 250)); }, {}},
+        {"list first, a factory removed", false, [](CWorldGrid& g) { EraseCellRecord(*g.CellAt(2, 3, 250)); }, {}},
+        {"stamp first, two rows written", true,
+            [](CWorldGrid& g) {
+                *g.CellAt(0, 255, 0) = Cell(CategoryFactory, 1);
+                g.CellAt(2, 3, 250)->category = CategoryHotels;
+            },
+            {255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWorldGrid g;
+        *g.CellAt(2, 3, 250) = Cell(CategoryFactory, 0);
+        ASSERT_EQ(g.FactoryColumns(), std::vector<std::uint16_t>{250 * 256 + 3});
+        const CWorldGrid::CellsStamp before = g.Stamp();
+        c.write(g);
+        if (c.stampFirst) {
+            EXPECT_NE(g.Stamp(), before);
+            EXPECT_EQ(g.FactoryColumns(), c.listed);
+        } else {
+            EXPECT_EQ(g.FactoryColumns(), c.listed);
+            EXPECT_NE(g.Stamp(), before);
+        }
+        const CWorldGrid::CellsStamp after = g.Stamp();
+        EXPECT_EQ(g.FactoryColumns(), c.listed);
+        EXPECT_EQ(g.Stamp(), after);
+    }
+}
+
 // Copied cells give the grid and the night lights the checking reader
 // gives, whether or not the grid is told it already holds them; it is told
 // so only by its own stamp of the moment it took them, and a grid written
