@@ -494,9 +494,10 @@ Addr ToAddr(uint32_t mode, int32_t size) {
     }
 }
 
+bool FiltersLinearly(uint32_t filter) { return filter != kTexfNone && filter != kTexfPoint; }
+
 FetchFn FetchFor(uint32_t filter, Format format, Addr au, Addr av) {
-    return (filter == kTexfNone || filter == kTexfPoint) ? PickFetchFormat<false>(format, au, av)
-                                                         : PickFetchFormat<true>(format, au, av);
+    return FiltersLinearly(filter) ? PickFetchFormat<true>(format, au, av) : PickFetchFormat<false>(format, au, av);
 }
 
 // --- stage-0 combine -------------------------------------------------------
@@ -892,20 +893,63 @@ KV_GPU_INLINE void RunChunk(
     p.output(p, shade(p, tex, a, flat, m, src), dst, m);
 }
 
+// Whether the sample at (u, v) reads only texels of alpha 0, by the
+// texture's alphaRows: the texel under it (point) or the four around
+// (u − ½, v − ½) (linear), through the address modes where they clamp; a
+// sample reaching outside the texture otherwise counts as reading others.
+KV_GPU_INLINE bool ReadsClearTexels(const Pipeline& p, bool linear, int64_t u, int64_t v) {
+    const TexSampler& s = p.sampler;
+    const int64_t half = linear ? kTexelHalf : 0;
+    int64_t x0 = (u - half) >> kUvBits, y0 = (v - half) >> kUvBits;
+    int64_t x1 = x0 + (linear ? 1 : 0), y1 = y0 + (linear ? 1 : 0);
+    if (p.clampU)
+        x0 = std::clamp<int64_t>(x0, 0, s.width - 1), x1 = std::clamp<int64_t>(x1, 0, s.width - 1);
+    else if (x0 < 0 || x1 >= s.width)
+        return false;
+    if (p.clampV)
+        y0 = std::clamp<int64_t>(y0, 0, s.height - 1), y1 = std::clamp<int64_t>(y1, 0, s.height - 1);
+    else if (y0 < 0 || y1 >= s.height)
+        return false;
+    const int32_t* r0 = s.alphaRows + 2 * y0;
+    const int32_t* r1 = s.alphaRows + 2 * y1;
+    return (x1 < r0[0] || x0 > r0[1]) && (x1 < r1[0] || x0 > r1[1]);
+}
+
+// Steps a span's attributes n pixels along.
+KV_GPU_INLINE void Advance(SpanAttrs& a, int64_t n) {
+    a.u += a.du * n;
+    a.v += a.dv * n;
+    for (int k = 0; k < 4; ++k) a.c[k] += a.dc[k] * n;
+}
+
 void RunSpan(const Pipeline& p, FetchFn fetch, ShadeFn shade, uint32_t* row, int64_t x, int64_t count,
     const SpanAttrs& first, uint32_t flat) {
+    SpanAttrs a = first;
+    if (p.clearTexels != ClearTexels::Shaded && fetch && count > 0) {
+        // The pixels at either end that read only clear texels write what
+        // the pipeline gives a shaded alpha of 0 (ClearTexels); the rest
+        // keep the attributes stepped from the span's start.
+        const bool linear = fetch == p.fetchMag ? p.magLinear : p.minLinear;
+        int64_t lead = 0, end = count;
+        while (lead < count && ReadsClearTexels(p, linear, a.u + a.du * lead, a.v + a.dv * lead)) ++lead;
+        while (end > lead && ReadsClearTexels(p, linear, a.u + a.du * (end - 1), a.v + a.dv * (end - 1))) --end;
+        if (p.clearTexels == ClearTexels::OrMask) {
+            for (int64_t i = 0; i < lead; ++i) row[x + i] |= p.orMask;
+            for (int64_t i = end; i < count; ++i) row[x + i] |= p.orMask;
+        }
+        Advance(a, lead);
+        x += lead;
+        count = end - lead;
+    }
     // The spans of small primitives are one chunk: no attribute stepping.
     if (count <= kChunk) {
-        if (count > 0) RunChunk(p, fetch, shade, row + x, int(count), first, flat);
+        if (count > 0) RunChunk(p, fetch, shade, row + x, int(count), a, flat);
         return;
     }
-    SpanAttrs a = first;
     while (count > 0) {
         const int m = int(std::min<int64_t>(count, kChunk));
         RunChunk(p, fetch, shade, row + x, m, a, flat);
-        a.u += a.du * m;
-        a.v += a.dv * m;
-        for (int k = 0; k < 4; ++k) a.c[k] += a.dc[k] * m;
+        Advance(a, m);
         x += m;
         count -= m;
     }
@@ -1181,7 +1225,11 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
         return op == kTopModulate && ((a1 == kTaTexture && IsDiffuseArg(a2)) || (a2 == kTaTexture && IsDiffuseArg(a1)));
     };
     const bool alphaDiffuse = aop == kTopDisable || selects(aop, aa1, aa2, IsDiffuseArg);
+    // The stage's alpha is the texel's, or the texel's times the diffuse
+    // alpha: 0 wherever the texel's is.
+    bool alphaFromTexel = true;
     if (cop == kTopDisable || (selects(cop, ca1, ca2, IsDiffuseArg) && alphaDiffuse)) {
+        alphaFromTexel = false;
         PickShade<Combine::Diffuse>(p);
     } else if (selects(cop, ca1, ca2, isTex) && selects(aop, aa1, aa2, isTex)) {
         PickShade<Combine::Texture>(p);
@@ -1193,6 +1241,7 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
         PickShade<Combine::ModulateColourTextureAlpha>(p);
         p.needsTexture = true;
     } else {
+        alphaFromTexel = false;
         PickShade<Combine::Generic>(p);
         p.colourOp = OpFor(cop);
         p.alphaOp = OpFor(aop);
@@ -1224,6 +1273,10 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
         const Addr av = ToAddr(ss[kSampAddressV], p.sampler.height);
         p.fetchMag = FetchFor(ss[kSampMagFilter], p.sampler.format, au, av);
         p.fetchMin = FetchFor(ss[kSampMinFilter], p.sampler.format, au, av);
+        p.magLinear = FiltersLinearly(ss[kSampMagFilter]);
+        p.minLinear = FiltersLinearly(ss[kSampMinFilter]);
+        p.clampU = au == Addr::Clamp, p.clampV = av == Addr::Clamp;
+        p.sampler.alphaRows = in.alphaRows;
     }
 
     // Alpha test.
@@ -1258,6 +1311,16 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
         p.srcFactor = FactorFor(sb, kBlendOne);
         p.dstFactor = FactorFor(db, kBlendZero);
         p.blendOp = BlendOpFor(op);
+    }
+
+    // A pixel whose shaded alpha is 0 fails an alpha test that passes no
+    // alpha 0; blended by its alpha, round(s·0/255) + round(d·255/255) is
+    // the target's d in every channel, write mask or not.
+    if (alphaFromTexel && p.sampler.alphaRows && !p.Uses3DSpans()) {
+        if (alphaTest && !p.alphaPass[0])
+            p.clearTexels = ClearTexels::Nothing;
+        else if (p.output == PickOutput<BlendKind::Alpha>(alphaTest))
+            p.clearTexels = p.orMask == 0 ? ClearTexels::Nothing : ClearTexels::OrMask;
     }
 }
 
