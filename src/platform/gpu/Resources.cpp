@@ -291,11 +291,20 @@ const int32_t* Surface::AlphaRowExtents() const {
     const uint64_t stamp = (uint64_t(writes_.load(std::memory_order_relaxed)) << 32) | revision_.load();
     if (extentsValid_ && extentsStamp_ == stamp) return extents_.data();
     const int32_t w = desc_.width, h = desc_.height;
-    extents_.resize(2 * size_t(h));
+    extents_.resize(2 * size_t(h) + 4);
+    int32_t* rows = extents_.data();
     if (sampled || f == Format::A8R8G8B8)
-        RowExtents<uint32_t>(stored, sampled ? size_t(w) * 4 : pitch_, w, h, 0xFF000000u, extents_.data());
+        RowExtents<uint32_t>(stored, sampled ? size_t(w) * 4 : pitch_, w, h, 0xFF000000u, rows);
     else
-        RowExtents<uint16_t>(stored, pitch_, w, h, f == Format::A4R4G4B4 ? 0xF000 : 0x8000, extents_.data());
+        RowExtents<uint16_t>(stored, pitch_, w, h, f == Format::A4R4G4B4 ? 0xF000 : 0x8000, rows);
+    // The box around them all: columns, then rows.
+    int32_t* box = rows + 2 * size_t(h);
+    box[0] = w, box[1] = -1, box[2] = h, box[3] = -1;
+    for (int32_t y = 0; y < h; ++y) {
+        if (rows[2 * y + 1] < rows[2 * y]) continue;
+        box[0] = std::min(box[0], rows[2 * y]), box[1] = std::max(box[1], rows[2 * y + 1]);
+        box[2] = std::min(box[2], y), box[3] = y;
+    }
     extentsStamp_ = stamp;
     extentsValid_ = true;
     return extents_.data();

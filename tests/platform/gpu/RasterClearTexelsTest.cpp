@@ -45,12 +45,14 @@ size_t BytesPerTexel(Format format) { return format == Format::A8R8G8B8 ? 4 : 2;
 // A drop-like sprite: random texels (so clear ones keep their colours) with
 // the alpha cleared outside a slanted stripe two or three texels wide and
 // one lone texel, and clear rows at the top and bottom.
-std::unique_ptr<Surface> StripeSprite(Format format, uint32_t seed) {
+// With `clear`, every texel's alpha is cleared.
+std::unique_ptr<Surface> StripeSprite(Format format, uint32_t seed, bool clear = false) {
     auto tex = RandomTexture(format, kTexW, kTexH, seed);
     for (int32_t y = 0; y < kTexH; ++y)
         for (int32_t x = 0; x < kTexW; ++x) {
             const int32_t stripe = 5 + y / 2;
-            const bool kept = (y >= 2 && y < kTexH - 2 && x >= stripe && x <= stripe + 2) || (x == 1 && y == 6);
+            const bool kept =
+                !clear && ((y >= 2 && y < kTexH - 2 && x >= stripe && x <= stripe + 2) || (x == 1 && y == 6));
             if (!kept) ClearAlpha(format, tex->Data() + size_t(y) * tex->Pitch() + size_t(x) * BytesPerTexel(format));
         }
     return tex;
@@ -93,6 +95,9 @@ TEST(RasterClearTexelsTest, AlphaRowExtentsBoundEachRowsTexelsWithAlpha) {
                 EXPECT_EQ(rows[2 * y + 1], expected[y].second);
             }
         }
+        // After the rows, the box around every texel with alpha: columns
+        // 0 .. 6, rows 1 .. 3.
+        EXPECT_EQ(std::vector<int32_t>(rows + 2 * h, rows + 2 * h + 4), (std::vector<int32_t>{0, 6, 1, 3}));
         // A write is seen: row 0 gets its last texel.
         put(6, 0, c.kept);
         rows = tex.AlphaRowExtents();
@@ -254,8 +259,14 @@ TEST(RasterClearTexelsTest, DrawsLeavingOutClearTexelsGiveThePixelsOfEveryStage)
     const Rect clips[] = {{0, 0, kTargetW, kTargetH}, {7, 3, 27, 19}};
     uint32_t seed = 9;
     int leftOut = 0; // draws whose pipeline left pixels out
-    for (Format format : {Format::A8R8G8B8, Format::A4R4G4B4, Format::A1R5G5B5}) {
-        const auto tex = StripeSprite(format, NextRandom(seed));
+    struct TextureCase {
+        Format format;
+        bool clear;
+    };
+    for (const TextureCase& tc : {TextureCase{Format::A8R8G8B8, false}, TextureCase{Format::A4R4G4B4, false},
+             TextureCase{Format::A1R5G5B5, false}, TextureCase{Format::A8R8G8B8, true}}) {
+        const Format format = tc.format;
+        const auto tex = StripeSprite(format, NextRandom(seed), tc.clear);
         const int32_t* rows = tex->AlphaRowExtents();
         ASSERT_NE(rows, nullptr);
         for (const SamplerCase& s : kSamplerCases)
@@ -275,9 +286,10 @@ TEST(RasterClearTexelsTest, DrawsLeavingOutClearTexelsGiveThePixelsOfEveryStage)
                             for (const Rect& clip : clips)
                                 for (const Shape& shape : Shapes()) {
                                     SCOPED_TRACE(::testing::Message()
-                                        << "format " << int(format) << ", " << s.name << ", " << o.name << ", target "
-                                        << int(target) << ", level " << int(level) << ", colours " << std::hex
-                                        << colours[0] << std::dec << ", clip left " << clip.left << ": " << shape.name);
+                                        << "format " << int(format) << (tc.clear ? ", all clear" : "") << ", " << s.name
+                                        << ", " << o.name << ", target " << int(target) << ", level " << int(level)
+                                        << ", colours " << std::hex << colours[0] << std::dec << ", clip left "
+                                        << clip.left << ": " << shape.name);
                                     const std::vector<uint32_t> want = Draw(reference, shape, colours, clip);
                                     const std::vector<uint32_t> got = Draw(fast, shape, colours, clip);
                                     size_t differ = 0, first = 0;
