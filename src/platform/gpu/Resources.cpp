@@ -289,9 +289,10 @@ const int32_t* Surface::AlphaRowExtents() const {
     const uint8_t* stored = sampled ? reinterpret_cast<const uint8_t*>(sampled) : Data();
     std::lock_guard lock(extentsLock_);
     const uint64_t stamp = (uint64_t(writes_.load(std::memory_order_relaxed)) << 32) | revision_.load();
-    if (extentsValid_ && extentsStamp_ == stamp) return extents_.data();
+    // The last word: whether any row's first or last texel is clear.
+    if (extentsValid_ && extentsStamp_ == stamp) return extents_.back() ? extents_.data() : nullptr;
     const int32_t w = desc_.width, h = desc_.height;
-    extents_.resize(2 * size_t(h) + 4);
+    extents_.resize(2 * size_t(h) + 5);
     int32_t* rows = extents_.data();
     if (sampled || f == Format::A8R8G8B8)
         RowExtents<uint32_t>(stored, sampled ? size_t(w) * 4 : pitch_, w, h, 0xFF000000u, rows);
@@ -305,9 +306,12 @@ const int32_t* Surface::AlphaRowExtents() const {
         box[0] = std::min(box[0], rows[2 * y]), box[1] = std::max(box[1], rows[2 * y + 1]);
         box[2] = std::min(box[2], y), box[3] = y;
     }
+    bool clearEnds = false;
+    for (int32_t y = 0; y < h && !clearEnds; ++y) clearEnds = rows[2 * y] != 0 || rows[2 * y + 1] != w - 1;
+    extents_.back() = clearEnds ? 1 : 0;
     extentsStamp_ = stamp;
     extentsValid_ = true;
-    return extents_.data();
+    return clearEnds ? extents_.data() : nullptr;
 }
 
 // --- Texture ---
