@@ -176,7 +176,59 @@ void SmallDiamonds(benchmark::State& state) {
     state.counters["ns/tri"] = benchmark::Counter(double(triangles) * double(state.iterations()) / 1e9,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// Rain seen from far: drops as the weather draws them, each its own draw of
+// a 16 × 64 picture turned a little and blended, linear and clamped, whose
+// texels are clear but for a thin slanted streak; stored with 4-bit alpha,
+// as a device short of display memory keeps its textures.
+void TurnedDrops(benchmark::State& state) {
+    gpu::DevicePtr d = MakeDevice(Kind::BlendedTextured);
+    if (!d) {
+        state.SkipWithError("no device");
+        return;
+    }
+    constexpr uint32_t kW = 16, kH = 64;
+    gpu::TexturePtr t;
+    gpu::LockedRect lr;
+    if (gpu::Failed(d->CreateTexture(kW, kH, 1, 0, gpu::Format::A4R4G4B4, gpu::Pool::Managed, t)) ||
+        gpu::Failed(t->LockRect(0, lr, nullptr))) {
+        state.SkipWithError("no texture");
+        return;
+    }
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x) {
+            const uint32_t streak = 6 + y / 16;
+            const uint16_t c = uint16_t((x >= streak && x <= streak + 1 && y >= 4 && y < kH - 4) ? 0xBCCD : 0x0CCD);
+            std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + x * 2, &c, 2);
+        }
+    (void)t->UnlockRect(0); // the level locked above
+    (void)d->SetTexture(0, t);
+    for (uint32_t s : {gpu::kSampMagFilter, gpu::kSampMinFilter}) (void)d->SetSamplerState(0, s, gpu::kTexfLinear);
+    for (uint32_t s : {gpu::kSampAddressU, gpu::kSampAddressV}) (void)d->SetSamplerState(0, s, gpu::kTaddressClamp);
+    std::vector<ScreenVertex> v;
+    constexpr float kScale = 1.3f, kTurn = 0.35f;
+    const float c = std::cos(kTurn) * kScale, s = std::sin(kTurn) * kScale;
+    for (uint32_t y = 0; y + kH <= kBenchScreenHeight; y += kH / 2)
+        for (uint32_t x = 0; x + kW <= kBenchScreenWidth; x += 3 * kW) {
+            auto at = [&](float px, float py, float u, float tv) {
+                return ScreenVertex{float(x) + px * c - py * s, float(y) + px * s + py * c, 0, 1, 0xB0FFFFFFu, u, tv};
+            };
+            const ScreenVertex q[4] = {at(0, 0, 0, 0), at(kW, 0, 1, 0), at(0, kH, 0, 1), at(kW, kH, 1, 1)};
+            v.insert(v.end(), q, q + 4);
+        }
+    const size_t drops = v.size() / 4;
+    for (auto _ : state) {
+        for (size_t i = 0; i < drops; ++i)
+            // As above: the draw has nothing to report that the figures could use.
+            (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, &v[i * 4], sizeof(ScreenVertex));
+        FinishDraws(*d);
+        benchmark::ClobberMemory();
+    }
+    state.counters["draws/s"] =
+        benchmark::Counter(double(drops) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(SmallDiamonds)->Unit(benchmark::kMillisecond);
+BENCHMARK(TurnedDrops)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sprites, opaque_textured_64x64, Kind::OpaqueTextured)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sprites, blended_textured_64x64, Kind::BlendedTextured)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sprites, untextured_64x64, Kind::Untextured)->Unit(benchmark::kMillisecond);

@@ -458,6 +458,7 @@ struct Device::Impl {
         Format format = Format::Unknown;
         Format targetFormat = Format::Unknown;
         bool depth = false, specular = false, perspective = false;
+        const int32_t* alphaRows = nullptr;
         uint64_t version = 0; // distinct for every pipeline built
         uint64_t lastUse = 0; // for replacing the least recently used
         detail::Pipeline pipe;
@@ -657,7 +658,8 @@ const detail::Pipeline& Device::Impl::CurrentPipeline(const detail::PipelineInpu
     auto matches = [&](const CachedPipeline& c) {
         return c.states == stateId && c.texture == level0 && c.bits == bits && c.width == desc.width &&
             c.height == desc.height && c.format == desc.format && c.targetFormat == in.targetFormat &&
-            c.depth == in.hasDepthSurface && c.specular == in.hasSpecular && c.perspective == in.perspective;
+            c.depth == in.hasDepthSurface && c.specular == in.hasSpecular && c.perspective == in.perspective &&
+            c.alphaRows == in.alphaRows;
     };
     ++pipeUses;
     if (matches(pipes[lastPipe])) {
@@ -683,6 +685,7 @@ const detail::Pipeline& Device::Impl::CurrentPipeline(const detail::PipelineInpu
     c.texture = level0, c.bits = bits, c.width = desc.width, c.height = desc.height, c.format = desc.format;
     c.targetFormat = in.targetFormat;
     c.depth = in.hasDepthSurface, c.specular = in.hasSpecular, c.perspective = in.perspective;
+    c.alphaRows = in.alphaRows;
     c.version = ++pipeVersion;
     c.lastUse = pipeUses;
     return c.pipe;
@@ -1291,6 +1294,13 @@ Result Device::Impl::Draw(PrimitiveType primitiveType, uint32_t primitives, cons
     in.hasDepthSurface = depth != nullptr;
     in.hasSpecular = pretransformed ? (fvf & kFvfSpecular) != 0 : (layout.hasSpecular || st.rs[kRsLighting] != 0);
     in.perspective = !pretransformed;
+    // Blended or alpha-tested sprites leave out the ends of their spans
+    // that read only clear texels, by where the texture's alpha lies (made
+    // here, before the queue's lock, as the half-texel means are). Not for
+    // render targets, which are drawn anew every frame.
+    if (pretransformed && level0 && (st.rs[kRsAlphaBlendEnable] != 0 || st.rs[kRsAlphaTestEnable] != 0) &&
+        (level0->GetDesc().usage & kUsageRenderTarget) == 0)
+        in.alphaRows = level0->AlphaRowExtents();
     const detail::Pipeline& pipe = CurrentPipeline(in, level0.get());
     // Sprites drawn at their texture's own size, or at a whole fraction of
     // it, read its half-texel means (made here, before the queue's lock:

@@ -245,6 +245,18 @@ public:
     // as SampledTexels is.
     const uint32_t* HalfTexelMeans() const;
     void WantHalfTexelMeans() const { meansWanted_.store(true, std::memory_order_relaxed); }
+    // Where the texels the rasterizer samples have a nonzero alpha, row by
+    // row: words 2·y and 2·y + 1 are the first and last column of row y
+    // holding one (the last below the first: none); then four words, the
+    // box around all of them: its first and last column, its first and last
+    // row (the last column below the first: no such texel). Made when first asked
+    // for after a write and kept where they are until the surface is
+    // written, as HalfTexelMeans are. Null for formats whose texels are all
+    // opaque (X8R8G8B8, X1R5G5B5, R5G6B5), for surfaces that cannot be
+    // sampled, and where every row's first and last texel have alpha (no
+    // sample can then read only clear texels but through an address mode
+    // that does not clamp, which the rasterizer never leaves out).
+    const int32_t* AlphaRowExtents() const;
     // Whether this surface and `other` read one storage.
     bool SharesStorageWith(const Surface& other) const { return data_ == other.data_; }
 
@@ -290,6 +302,10 @@ private:
     mutable PixelStorage means_;
     mutable uint64_t meansStamp_ = 0;
     mutable bool meansValid_ = false;
+    mutable std::mutex extentsLock_;
+    mutable std::vector<int32_t> extents_;
+    mutable uint64_t extentsStamp_ = 0;
+    mutable bool extentsValid_ = false;
     // The queue holding recorded draws that use this surface (null: none),
     // and whether any of them writes it.
     mutable std::atomic<detail::DrawQueue*> queue_{nullptr};

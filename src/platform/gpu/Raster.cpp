@@ -350,21 +350,24 @@ KV_GPU_INLINE Footprint FootprintAt(const TexSampler& s, const R& read, int64_t 
 struct RunPiece {
     int from = 0, to = 0;
 };
-KV_GPU_INLINE RunPiece InsideAlong(int64_t t, int64_t dt, int32_t size, int n) {
-    if (size < 2) return {};
-    const int64_t start = t - kTexelHalf, end = int64_t(size - 1) * kTexelOne;
-    const int64_t last = start + dt * (n - 1);
-    if (std::min(start, last) >= 0 && std::max(start, last) < end) return RunPiece{0, n}; // the first and last inside
+// The samples i of a run t + dt·i (0 <= i < n) with lo <= t + dt·i < hi.
+KV_GPU_INLINE RunPiece Within(int64_t t, int64_t dt, int64_t lo, int64_t hi, int64_t n) {
+    const int64_t last = t + dt * (n - 1);
+    if (std::min(t, last) >= lo && std::max(t, last) < hi) return RunPiece{0, int(n)}; // the first and last inside
     int64_t from = 0, to = n;
     if (dt > 0) {
-        from = CeilDiv(-start, dt), to = CeilDiv(end - start, dt);
+        from = CeilDiv(lo - t, dt), to = CeilDiv(hi - t, dt);
     } else if (dt < 0) {
-        from = FloorDiv(start - end, -dt) + 1, to = FloorDiv(start, -dt) + 1;
-    } else if (start < 0 || start >= end) {
+        from = FloorDiv(t - hi, -dt) + 1, to = FloorDiv(t - lo, -dt) + 1;
+    } else if (t < lo || t >= hi) {
         return {};
     }
     from = std::clamp<int64_t>(from, 0, n);
     return RunPiece{int(from), int(std::clamp<int64_t>(to, from, n))};
+}
+KV_GPU_INLINE RunPiece InsideAlong(int64_t t, int64_t dt, int32_t size, int n) {
+    if (size < 2) return {};
+    return Within(t - kTexelHalf, dt, 0, int64_t(size - 1) * kTexelOne, n);
 }
 KV_GPU_INLINE RunPiece FootprintsInside(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n) {
     const RunPiece across = InsideAlong(u, du, s.width, n), down = InsideAlong(v, dv, s.height, n);
@@ -494,9 +497,10 @@ Addr ToAddr(uint32_t mode, int32_t size) {
     }
 }
 
+bool FiltersLinearly(uint32_t filter) { return filter != kTexfNone && filter != kTexfPoint; }
+
 FetchFn FetchFor(uint32_t filter, Format format, Addr au, Addr av) {
-    return (filter == kTexfNone || filter == kTexfPoint) ? PickFetchFormat<false>(format, au, av)
-                                                         : PickFetchFormat<true>(format, au, av);
+    return FiltersLinearly(filter) ? PickFetchFormat<true>(format, au, av) : PickFetchFormat<false>(format, au, av);
 }
 
 // --- stage-0 combine -------------------------------------------------------
@@ -892,20 +896,147 @@ KV_GPU_INLINE void RunChunk(
     p.output(p, shade(p, tex, a, flat, m, src), dst, m);
 }
 
+// Whether the sample at (u, v) reads only texels of alpha 0, by the
+// texture's alphaRows: the texel under it (point) or the four around
+// (u − ½, v − ½) (linear), through the address modes where they clamp; a
+// sample reaching outside the texture otherwise counts as reading others.
+KV_GPU_INLINE bool ReadsClearTexels(const Pipeline& p, bool linear, int64_t u, int64_t v) {
+    const TexSampler& s = p.sampler;
+    const int64_t half = linear ? kTexelHalf : 0;
+    int64_t x0 = (u - half) >> kUvBits, y0 = (v - half) >> kUvBits;
+    int64_t x1 = x0 + (linear ? 1 : 0), y1 = y0 + (linear ? 1 : 0);
+    if (p.clampU)
+        x0 = std::clamp<int64_t>(x0, 0, s.width - 1), x1 = std::clamp<int64_t>(x1, 0, s.width - 1);
+    else if (x0 < 0 || x1 >= s.width)
+        return false;
+    if (p.clampV)
+        y0 = std::clamp<int64_t>(y0, 0, s.height - 1), y1 = std::clamp<int64_t>(y1, 0, s.height - 1);
+    else if (y0 < 0 || y1 >= s.height)
+        return false;
+    const int32_t* r0 = s.alphaRows + 2 * y0;
+    const int32_t* r1 = s.alphaRows + 2 * y1;
+    return (x1 < r0[0] || x0 > r0[1]) && (x1 < r1[0] || x0 > r1[1]);
+}
+
+// Along one axis, the samples of a span (t + dt·i, 0 <= i < n) whose first
+// texel index, floor((t + dt·i − half) / texel), may reach a texel of the
+// texture's alpha box [first, last] (`size` texels): index first − extra ..
+// last (extra 1 for the linear filter's second texel), unbounded on a side
+// where clamping holds the indices past it to the box's edge. Where the
+// address mode does not clamp, every sample must lie inside the texture
+// (none is left out otherwise).
+KV_GPU_INLINE RunPiece MayReachBox(
+    bool clamp, int64_t t, int64_t dt, int64_t half, int32_t first, int32_t last, int32_t size, int64_t n) {
+    constexpr int64_t kFar = int64_t{1} << 60;
+    const int64_t extra = half ? 1 : 0;
+    const int64_t start = t - half;
+    if (!clamp) {
+        const RunPiece inside = Within(start, dt, 0, (int64_t(size) - extra) * kTexelOne, n);
+        if (inside.from != 0 || inside.to != n) return RunPiece{0, int(n)};
+    }
+    const int64_t lo = clamp && first == 0 ? -kFar : (int64_t(first) - extra) * kTexelOne;
+    const int64_t hi = clamp && last == size - 1 ? kFar : (int64_t(last) + 1) * kTexelOne;
+    return Within(start, dt, lo, hi, n);
+}
+
+// How many of the first n samples (u + du·i, v + dv·i) read only texels of
+// alpha 0, as ReadsClearTexels finds them one by one, found a stretch at a
+// time: while the texel rows under the samples stay, the samples whose
+// columns cannot reach those rows' texels with alpha are a piece of the
+// run, found at once.
+int64_t ClearRun(const Pipeline& p, bool linear, int64_t u, int64_t v, int64_t du, int64_t dv, int64_t n) {
+    const TexSampler& s = p.sampler;
+    const int64_t half = linear ? kTexelHalf : 0, extra = linear ? 1 : 0;
+    int64_t i = 0;
+    while (i < n) {
+        // Most runs end at their first sample: no stretch is worked out.
+        if (!ReadsClearTexels(p, linear, u + du * i, v + dv * i)) return i;
+        const int64_t su = u + du * i, sv = v + dv * i - half, row = sv >> kUvBits;
+        int64_t y0 = row, y1 = row + extra;
+        if (p.clampV)
+            y0 = std::clamp<int64_t>(y0, 0, s.height - 1), y1 = std::clamp<int64_t>(y1, 0, s.height - 1);
+        else if (y0 < 0 || y1 >= s.height)
+            return i;
+        // The samples left before the texel row index changes.
+        int64_t rowSteps = n - i;
+        if (dv > 0)
+            rowSteps = std::min(rowSteps, CeilDiv((row + 1) * kTexelOne - sv, dv));
+        else if (dv < 0)
+            rowSteps = std::min(rowSteps, FloorDiv(sv - row * kTexelOne, -dv) + 1);
+        // The columns holding texels with alpha in either row, as one range.
+        const int32_t* r0 = s.alphaRows + 2 * y0;
+        const int32_t* r1 = s.alphaRows + 2 * y1;
+        const bool none0 = r0[1] < r0[0], none1 = r1[1] < r1[0];
+        int64_t jump = rowSteps;
+        if (!none0 || !none1) {
+            const int32_t first = none0 ? r1[0] : none1 ? r0[0] : std::min(r0[0], r1[0]);
+            const int32_t last = none0 ? r1[1] : none1 ? r0[1] : std::max(r0[1], r1[1]);
+            const RunPiece reach = MayReachBox(p.clampU, su, du, half, first, last, s.width, rowSteps);
+            if (reach.from > 0)
+                jump = reach.from;
+            else if (reach.to > 0)
+                jump = 1;
+        }
+        i += jump;
+    }
+    return n;
+}
+
+// Steps a span's attributes n pixels along.
+KV_GPU_INLINE void Advance(SpanAttrs& a, int64_t n) {
+    a.u += a.du * n;
+    a.v += a.dv * n;
+    for (int k = 0; k < 4; ++k) a.c[k] += a.dc[k] * n;
+}
+
 void RunSpan(const Pipeline& p, FetchFn fetch, ShadeFn shade, uint32_t* row, int64_t x, int64_t count,
     const SpanAttrs& first, uint32_t flat) {
+    SpanAttrs a = first;
+    if (p.clearTexels != ClearTexels::Shaded && fetch && count > 0) {
+        // The pixels at either end that read only clear texels write what
+        // the pipeline gives a shaded alpha of 0 (ClearTexels); the rest
+        // keep the attributes stepped from the span's start.
+        const bool linear = fetch == p.fetchMag ? p.magLinear : p.minLinear;
+        int64_t lead = 0, end = count;
+        // First the samples outside the box of the texels with alpha, a
+        // piece of the span along each axis (steps of 256 texels a pixel or
+        // more are left to the loops below), then sample by sample.
+        constexpr int64_t kStepLimit = int64_t{1} << 32;
+        const TexSampler& s = p.sampler;
+        const int32_t* box = s.alphaRows + 2 * size_t(s.height);
+        const bool clearEnd = ReadsClearTexels(p, linear, a.u, a.v) ||
+            ReadsClearTexels(p, linear, a.u + a.du * (count - 1), a.v + a.dv * (count - 1));
+        if (box[1] < box[0]) {
+            lead = count;
+        } else if (clearEnd && a.du > -kStepLimit && a.du < kStepLimit && a.dv > -kStepLimit && a.dv < kStepLimit) {
+            const int64_t half = linear ? kTexelHalf : 0;
+            const RunPiece across = MayReachBox(p.clampU, a.u, a.du, half, box[0], box[1], s.width, count);
+            const RunPiece down = MayReachBox(p.clampV, a.v, a.dv, half, box[2], box[3], s.height, count);
+            lead = std::max(across.from, down.from);
+            end = std::max<int64_t>(lead, std::min(across.to, down.to));
+            lead += ClearRun(p, linear, a.u + a.du * lead, a.v + a.dv * lead, a.du, a.dv, end - lead);
+            if (lead < end)
+                end -= ClearRun(p, linear, a.u + a.du * (end - 1), a.v + a.dv * (end - 1), -a.du, -a.dv, end - lead);
+        }
+        while (lead < end && ReadsClearTexels(p, linear, a.u + a.du * lead, a.v + a.dv * lead)) ++lead;
+        while (end > lead && ReadsClearTexels(p, linear, a.u + a.du * (end - 1), a.v + a.dv * (end - 1))) --end;
+        if (p.clearTexels == ClearTexels::OrMask) {
+            for (int64_t i = 0; i < lead; ++i) row[x + i] |= p.orMask;
+            for (int64_t i = end; i < count; ++i) row[x + i] |= p.orMask;
+        }
+        Advance(a, lead);
+        x += lead;
+        count = end - lead;
+    }
     // The spans of small primitives are one chunk: no attribute stepping.
     if (count <= kChunk) {
-        if (count > 0) RunChunk(p, fetch, shade, row + x, int(count), first, flat);
+        if (count > 0) RunChunk(p, fetch, shade, row + x, int(count), a, flat);
         return;
     }
-    SpanAttrs a = first;
     while (count > 0) {
         const int m = int(std::min<int64_t>(count, kChunk));
         RunChunk(p, fetch, shade, row + x, m, a, flat);
-        a.u += a.du * m;
-        a.v += a.dv * m;
-        for (int k = 0; k < 4; ++k) a.c[k] += a.dc[k] * m;
+        Advance(a, m);
         x += m;
         count -= m;
     }
@@ -1181,7 +1312,11 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
         return op == kTopModulate && ((a1 == kTaTexture && IsDiffuseArg(a2)) || (a2 == kTaTexture && IsDiffuseArg(a1)));
     };
     const bool alphaDiffuse = aop == kTopDisable || selects(aop, aa1, aa2, IsDiffuseArg);
+    // The stage's alpha is the texel's, or the texel's times the diffuse
+    // alpha: 0 wherever the texel's is.
+    bool alphaFromTexel = true;
     if (cop == kTopDisable || (selects(cop, ca1, ca2, IsDiffuseArg) && alphaDiffuse)) {
+        alphaFromTexel = false;
         PickShade<Combine::Diffuse>(p);
     } else if (selects(cop, ca1, ca2, isTex) && selects(aop, aa1, aa2, isTex)) {
         PickShade<Combine::Texture>(p);
@@ -1193,6 +1328,7 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
         PickShade<Combine::ModulateColourTextureAlpha>(p);
         p.needsTexture = true;
     } else {
+        alphaFromTexel = false;
         PickShade<Combine::Generic>(p);
         p.colourOp = OpFor(cop);
         p.alphaOp = OpFor(aop);
@@ -1224,6 +1360,10 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
         const Addr av = ToAddr(ss[kSampAddressV], p.sampler.height);
         p.fetchMag = FetchFor(ss[kSampMagFilter], p.sampler.format, au, av);
         p.fetchMin = FetchFor(ss[kSampMinFilter], p.sampler.format, au, av);
+        p.magLinear = FiltersLinearly(ss[kSampMagFilter]);
+        p.minLinear = FiltersLinearly(ss[kSampMinFilter]);
+        p.clampU = au == Addr::Clamp, p.clampV = av == Addr::Clamp;
+        p.sampler.alphaRows = in.alphaRows;
     }
 
     // Alpha test.
@@ -1258,6 +1398,16 @@ void BuildPipeline(const PipelineInputs& in, Pipeline& p) {
         p.srcFactor = FactorFor(sb, kBlendOne);
         p.dstFactor = FactorFor(db, kBlendZero);
         p.blendOp = BlendOpFor(op);
+    }
+
+    // A pixel whose shaded alpha is 0 fails an alpha test that passes no
+    // alpha 0; blended by its alpha, round(s·0/255) + round(d·255/255) is
+    // the target's d in every channel, write mask or not.
+    if (alphaFromTexel && p.sampler.alphaRows && !p.Uses3DSpans()) {
+        if (alphaTest && !p.alphaPass[0])
+            p.clearTexels = ClearTexels::Nothing;
+        else if (p.output == PickOutput<BlendKind::Alpha>(alphaTest))
+            p.clearTexels = p.orMask == 0 ? ClearTexels::Nothing : ClearTexels::OrMask;
     }
 }
 

@@ -81,6 +81,9 @@ struct TexSampler {
     int32_t width = 0, height = 0;
     uint32_t border = 0;
     SimdLevel simd = SimdLevel::Plain; // the instruction set the fetch loops use
+    // The texture's Surface::AlphaRowExtents, or null: where its texels
+    // have a nonzero alpha, row by row.
+    const int32_t* alphaRows = nullptr;
 };
 
 // Attribute values at the first pixel of a span and their steps per pixel.
@@ -111,7 +114,19 @@ struct PipelineInputs {
     bool hasDepthSurface = false; // a depth surface is bound
     bool hasSpecular = false;     // the vertices carry a specular colour
     bool perspective = false;     // texel coordinates are divided by w
+    // The texture's Surface::AlphaRowExtents, where the drawing code has them.
+    const int32_t* alphaRows = nullptr;
     SimdLevel simd = BestSimdLevel();
+};
+
+// What a pipeline writes for a pixel whose shaded alpha is 0 because every
+// texel its sample reads has alpha 0: the stage takes its alpha from the
+// texel alone or times the diffuse alpha, so the shaded alpha is 0 too.
+enum class ClearTexels : uint8_t {
+    Shaded,  // the pixel goes through the stages (its colour may still count)
+    Nothing, // nothing: the alpha test fails it, or it blends by its alpha
+             // into a target whose alpha byte is written as it is
+    OrMask,  // blended by its alpha: the target's pixel with the or-mask set
 };
 
 struct Pipeline {
@@ -143,6 +158,12 @@ struct Pipeline {
     uint32_t depthFunc = kCmpLessEqual;
     bool specular = false;
     bool perspective = false;
+    // Spans of the 2D loop leave out their first and last pixels that read
+    // only texels of alpha 0 (sampler.alphaRows says where), writing what
+    // this says instead, which is what the stages would have written.
+    ClearTexels clearTexels = ClearTexels::Shaded;
+    bool magLinear = false, minLinear = false; // fetchMag, fetchMin filter linearly
+    bool clampU = false, clampV = false;       // the address modes clamp
     bool Uses3DSpans() const { return depthTest || specular || (perspective && needsTexture && fetchMag); }
 };
 

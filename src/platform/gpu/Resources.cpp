@@ -259,6 +259,61 @@ const uint32_t* Surface::HalfTexelMeans() const {
     return means_.data();
 }
 
+namespace {
+// The first and last column of each of `rows` rows whose texel has a
+// nonzero alpha, by the texel's alpha bits (`alpha` of each stored word).
+template<class Word>
+void RowExtents(const uint8_t* data, size_t pitch, int32_t width, int32_t rows, Word alpha, int32_t* out) {
+    for (int32_t y = 0; y < rows; ++y) {
+        const uint8_t* row = data + pitch * size_t(y);
+        auto clear = [row, alpha](int32_t x) {
+            Word texel;
+            std::memcpy(&texel, row + sizeof(Word) * size_t(x), sizeof(Word));
+            return (texel & alpha) == 0;
+        };
+        int32_t first = 0, last = width - 1;
+        while (first < width && clear(first)) ++first;
+        while (last > first && clear(last)) --last;
+        out[2 * y] = first, out[2 * y + 1] = first < width ? last : -1;
+    }
+}
+} // namespace
+
+const int32_t* Surface::AlphaRowExtents() const {
+    if (!IsSampleable()) return nullptr;
+    const Format f = desc_.format;
+    if (f == Format::X8R8G8B8 || f == Format::X1R5G5B5 || f == Format::R5G6B5) return nullptr;
+    const uint32_t* sampled = SampledTexels();
+    if (!sampled && f != Format::A8R8G8B8 && f != Format::A4R4G4B4 && f != Format::A1R5G5B5) return nullptr;
+    // Draws still to be rasterized into it are finished first.
+    const uint8_t* stored = sampled ? reinterpret_cast<const uint8_t*>(sampled) : Data();
+    std::lock_guard lock(extentsLock_);
+    const uint64_t stamp = (uint64_t(writes_.load(std::memory_order_relaxed)) << 32) | revision_.load();
+    // The last word: whether any row's first or last texel is clear.
+    if (extentsValid_ && extentsStamp_ == stamp) return extents_.back() ? extents_.data() : nullptr;
+    const int32_t w = desc_.width, h = desc_.height;
+    extents_.resize(2 * size_t(h) + 5);
+    int32_t* rows = extents_.data();
+    if (sampled || f == Format::A8R8G8B8)
+        RowExtents<uint32_t>(stored, sampled ? size_t(w) * 4 : pitch_, w, h, 0xFF000000u, rows);
+    else
+        RowExtents<uint16_t>(stored, pitch_, w, h, f == Format::A4R4G4B4 ? 0xF000 : 0x8000, rows);
+    // The box around them all: columns, then rows.
+    int32_t* box = rows + 2 * size_t(h);
+    box[0] = w, box[1] = -1, box[2] = h, box[3] = -1;
+    for (int32_t y = 0; y < h; ++y) {
+        if (rows[2 * y + 1] < rows[2 * y]) continue;
+        box[0] = std::min(box[0], rows[2 * y]), box[1] = std::max(box[1], rows[2 * y + 1]);
+        box[2] = std::min(box[2], y), box[3] = y;
+    }
+    bool clearEnds = false;
+    for (int32_t y = 0; y < h && !clearEnds; ++y) clearEnds = rows[2 * y] != 0 || rows[2 * y + 1] != w - 1;
+    extents_.back() = clearEnds ? 1 : 0;
+    extentsStamp_ = stamp;
+    extentsValid_ = true;
+    return clearEnds ? extents_.data() : nullptr;
+}
+
 // --- Texture ---
 
 namespace {
