@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -115,16 +116,11 @@ struct RemainingWrites {
 };
 const RemainingWrites kRemainingWrites[] = {
     {WindowScreen, {"control y"}},
-    {WindowPointsTool, {"window 81"}},
-    {WindowStationTool, {"window 82"}},
     {WindowCompany, {"control x", "control y"}},
-    {WindowTrainList, {"control x", "control y"}},
     {WindowBuildPalette, {"control height", "control width", "control x", "control y"}},
-    {WindowStructurePalette, {"control flags"}},
     {WindowFinance, {"control x", "control y"}},
     {WindowOptions, {"control flags", "control x", "control y"}},
     {WindowSystemMenu, {"control flags", "control height", "control x", "control y", "window 94"}},
-    {WindowVehicleCatalogue, {"control width", "control x"}},
     {WindowStillCapture, {"control x", "control y"}},
     {WindowMovieCapture, {"control x", "control y"}},
     {WindowPrint, {"control x", "control y"}},
@@ -132,12 +128,13 @@ const RemainingWrites kRemainingWrites[] = {
     {WindowMessageBox, {"control height", "window 102"}},
     {WindowPlaylist, {"control flags"}},
     {WindowLanguage, {"control flags", "control height", "window 122"}},
-    {WindowPointsDirectionList, {"control width", "window 127"}},
-    {WindowTrainFormationList, {"window 128"}},
-    {WindowTypeFormationList, {"window 129"}},
 };
 
 TEST_F(PaintersWriteNothingTest, NoPainterWritesTheTablesButItsListedFields) {
+    // What each window's painter was seen to write in any scene: a listed
+    // write no painter makes any longer goes from the list, so that it cannot
+    // come back unnoticed.
+    std::map<int, std::set<std::string>> seen;
     for (const Scene& scene : kScenes)
         for (int id = 0; id < kWindowCount; ++id) {
             SCOPED_TRACE(std::string(scene.name) + ", window " + std::to_string(id));
@@ -148,11 +145,16 @@ TEST_F(PaintersWriteNothingTest, NoPainterWritesTheTablesButItsListedFields) {
             std::set<std::string> writes = PaintWrites(id);
             // A second frame paints from what the first one left.
             writes.merge(PaintWrites(id));
+            seen[id].insert(writes.begin(), writes.end());
             for (const RemainingWrites& r : kRemainingWrites)
                 if (r.window == id)
                     for (const std::string& field : r.fields) writes.erase(field);
             EXPECT_TRUE(writes.empty()) << Joined(writes);
         }
+    for (const RemainingWrites& r : kRemainingWrites)
+        for (const std::string& field : r.fields)
+            EXPECT_TRUE(seen[r.window].contains(field))
+                << "window " << r.window << "'s painter no longer writes " << field << ": take it from the list";
     GuideWindow = 0;
     GameInfo.gameRunning = 0;
 }
