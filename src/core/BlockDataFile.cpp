@@ -5,6 +5,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint64_t kEntrySize = BlockFileEntry::kSize;
@@ -115,28 +119,27 @@ std::uint64_t GetBlockFileStoredLength(const BlockFileEntry& entry, std::uint32_
 }
 
 std::uint64_t ComputeByteSum(std::span<const std::uint8_t> bytes) {
-    // Eight bytes at a time: the even and the odd bytes of each word go into
-    // the four 16-bit lanes of two accumulators. A lane gains at most 255 a
-    // word, so 256 words fit before the lanes are folded into the total.
-    constexpr std::uint64_t kLow = 0x00FF00FF00FF00FFull;
     const std::uint8_t* p = bytes.data();
     std::size_t n = bytes.size();
     std::uint64_t total = 0;
-    auto fold = [](std::uint64_t lanes) {
-        return (lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) + (lanes >> 48);
-    };
-    while (n >= 8) {
-        std::size_t words = std::min<std::size_t>(n / 8, 256);
-        n -= words * 8;
-        std::uint64_t even = 0, odd = 0;
-        for (; words > 0; --words, p += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            even += w & kLow;
-            odd += (w >> 8) & kLow;
-        }
-        total += fold(even) + fold(odd);
+#if defined(__SSE2__)
+    // The sum of absolute differences against zero adds each eight bytes of a
+    // 16-byte load into a 64-bit lane: one instruction for 16 bytes, and no
+    // lane can overflow. Two accumulators let the loads overlap.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sumsA = zero, sumsB = zero;
+    for (; n >= 32; n -= 32, p += 32) {
+        sumsA = _mm_add_epi64(sumsA, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero));
+        sumsB = _mm_add_epi64(sumsB, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), zero));
     }
+    if (n >= 16) {
+        sumsA = _mm_add_epi64(sumsA, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero));
+        n -= 16;
+        p += 16;
+    }
+    const __m128i sums = _mm_add_epi64(sumsA, sumsB);
+    total = std::uint64_t(_mm_cvtsi128_si64(sums)) + std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
     for (; n > 0; --n) total += *p++;
     return total;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -209,9 +210,15 @@ TEST(BlockDataFileLayout, OffsetsThatDoNotFitTheirFieldsAreRefused) {
 // --- sums ---
 
 TEST(BlockDataFileSums, ByteSumIsThePlainSumOfUnsignedBytes) {
-    for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 2047u, 2048u, 2049u, 100000u}) {
+    for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 2047u, 2048u, 2049u, 100000u}) {
         Bytes b = Pattern(n, static_cast<unsigned>(n));
         EXPECT_EQ(ComputeByteSum(b), PlainSum(b)) << n;
+        // The same bytes starting at every place within a 16-byte block.
+        for (std::size_t shift = 1; shift < 16 && n > 0; ++shift) {
+            Bytes shifted(shift, 0xAB);
+            shifted.insert(shifted.end(), b.begin(), b.end());
+            EXPECT_EQ(ComputeByteSum(std::span(shifted).subspan(shift)), PlainSum(b)) << n << " from " << shift;
+        }
     }
     EXPECT_EQ(ComputeByteSum(Bytes(70000, 0xFF)), 70000u * 255u);
 }
