@@ -3,7 +3,9 @@
 //
 // The owner keeps a ChangeCounter and moves it at every writable access to
 // the data (an accessor returning a writable pointer or span) and in every
-// operation that writes it. Every counter of the process has its own serial
+// operation that writes it, or, where a writable access is too frequent to
+// pay for that, notes the access and moves the counter before its next
+// stamp is given out. Every counter of the process has its own serial
 // number, so a stamp of one owner never matches another's, even one made at
 // the same address after the first was destroyed. While the stamp stands
 // still, the data are as they were.

@@ -203,11 +203,13 @@ public:
     bool HasCells() const { return cells_ != nullptr; }
 
     // Names the cells as they are now: the stamp moves whenever they may
-    // have changed (every writable access — CellAt, Cells, ResolveCell on a
-    // writable grid — and every operation that writes cells moves it), and
-    // no two grids of a process share one. While it stands still the cells
-    // are as they were, so a reader that handed the grid its cells can tell
-    // that they are still the ones handed.
+    // have changed, and no two grids of a process share one. While it stands
+    // still the cells are as they were, so a reader that handed the grid its
+    // cells can tell that they are still the ones handed. Cells and every
+    // operation that writes cells move it at once; a writable CellAt only
+    // marks its row, and the stamp moves here, when it is asked after such
+    // writes. So asking writes the counter although the call is const: the
+    // grid is asked from the main thread only.
     using CellsStamp = ChangeStamp;
     CellsStamp Stamp() const {
         TakeRowChanges();
