@@ -122,7 +122,6 @@ const RemainingWrites kRemainingWrites[] = {
     {WindowStillCapture, {"control x", "control y"}},
     {WindowMovieCapture, {"control x", "control y"}},
     {WindowPrint, {"control x", "control y"}},
-    {WindowMessageBox, {"control height", "window 102"}},
     {WindowPlaylist, {"control flags"}},
 };
 
