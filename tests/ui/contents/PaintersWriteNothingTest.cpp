@@ -122,7 +122,6 @@ const RemainingWrites kRemainingWrites[] = {
     {WindowStillCapture, {"control x", "control y"}},
     {WindowMovieCapture, {"control x", "control y"}},
     {WindowPrint, {"control x", "control y"}},
-    {WindowPlaylist, {"control flags"}},
 };
 
 TEST_F(PaintersWriteNothingTest, NoPainterWritesTheTablesButItsListedFields) {
