@@ -40,7 +40,7 @@ constexpr int kTextLimit = 52;
 constexpr int kFaceTextGap = 4;
 constexpr int kFaceMaxWidth = kTextX - kFaceTextGap - kFaceX;
 constexpr int kExpressions = 4;
-// The message box's close button where its painter places it.
+// The message box's close button where its layout places it.
 constexpr int kMessageBoxCloseX = 417;
 constexpr float kNoticeSoundVolume = 0.2f;
 // The title bar's middle piece runs this far past the frame's width.
@@ -81,8 +81,10 @@ void DrawAdviser(const FrameControls& l, int x, int y, int alpha, int group, int
     if (text) DrawTextBox(x + kTextX, text, 0, FontKindAuto, alpha, kTextColour, y + kTextY, kTextLimit);
 }
 
-void DrawMessageBox(MessageBoxNoticeRecord& notice, int x, int y, int alpha) {
-    ClearWindowControlsDrawn(WindowMessageBox);
+// The message box's layout: its own size and frame style whatever opened
+// it, its body as large, the close button at the frame's right, and the
+// face the notice's entry shows (kept from before when the entry is gone).
+void LayOutMessageBox(MessageBoxNoticeRecord& notice) {
     WindowRecord& w = WindowTable[WindowMessageBox];
     w.width = kMessageBoxWidth;
     w.height = kMessageBoxHeight;
@@ -91,9 +93,12 @@ void DrawMessageBox(MessageBoxNoticeRecord& notice, int x, int y, int alpha) {
     background.width = kMessageBoxWidth;
     background.height = kMessageBoxHeight;
     UiControlTable[MessageBoxClose].x = kMessageBoxCloseX;
+    if (const EventNoticeEntry* entry = GetEventNotice(notice.group, notice.index)) notice.expression = entry->picture;
+}
 
+void DrawMessageBox(const MessageBoxNoticeRecord& notice, int x, int y, int alpha) {
+    ClearWindowControlsDrawn(WindowMessageBox);
     const EventNoticeEntry* entry = GetEventNotice(notice.group, notice.index);
-    if (entry) notice.expression = entry->picture;
     DrawAdviser(kMessageBox, x, y, alpha, notice.group, notice.expression, entry ? entry->text : nullptr);
     struct Answer {
         int id, dx, dy;
@@ -116,6 +121,10 @@ void CloseIfOpen(CWindowLayer* layer, int window) {
 
 } // namespace
 } // namespace kv_message_windows
+
+void CMessageWindows::BeforePaint(int id, int, int) {
+    if (id == WindowMessageBox) kv_message_windows::LayOutMessageBox(messageBoxNotice);
+}
 
 int CMessageWindows::Paint(int id, int x, int y, int alpha, float) {
     using namespace kv_message_windows;

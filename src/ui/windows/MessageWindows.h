@@ -4,7 +4,7 @@
 // waiting message over the finance window or the vehicle catalogue, and the
 // notice window (142), which shows the notice queue's waiting notice. One
 // class serves the three because they are one window three times: the same
-// frame (a body, a close button, a title whose text the painter writes and
+// frame (a body, a close button, a title whose text the painter draws and
 // a three-part strip), the same painter (the adviser's title, face and
 // text), the same modal rule (each opens and closes behind a modal dialog)
 // and the same close (the close button or a right click on the body,
@@ -58,13 +58,16 @@ struct MessageBoxNoticeRecord {
     std::int32_t index = 0;
 };
 
-// The size and frame style the message box's painter gives it.
+// The size and frame style the message box is given before it paints.
 inline constexpr int kMessageBoxWidth = 452;
 inline constexpr int kMessageBoxHeight = 188;
 inline constexpr int kMessageBoxFrameStyle = 9;
 
 class CMessageWindows final : public CWindowClass {
 public:
+    // Gives the message box its size, frame style and close button's place
+    // and takes its face from the notice table.
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnClose(CWindowLayer* layer, int id) override;
     // The close buttons and a right press on the bodies of the message and

@@ -56,6 +56,9 @@ inline constexpr std::uint32_t kOptionRowTextColour = 0x00101820;
 
 class COptionsWindow final : public CWindowClass {
 public:
+    // Keeps each list's scroll to its rows, places the options window's
+    // shown check boxes and sets both lists' rows' hit flags.
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     void OnCommand(CWindowLayer* layer, int id, int& command) override;
     void OnWheel(CWindowLayer* layer, int id, int& command) override;
@@ -86,7 +89,8 @@ COptionsWindow& TheOptionsWindow();
 // rows of each shown from the scroll index (0 to 36). The row order and
 // each row's kind come from OptionIndexTable, the switch values and
 // dependencies from the option table; the rows' controls are placed where
-// they are drawn each frame, and only selectable rows are hittable.
+// they are drawn, before each frame's paint, and only selectable rows are
+// hittable.
 inline constexpr int kOptionColumnEntries = 50;
 inline constexpr int kOptionVisibleRows = 14;
 inline constexpr int kOptionListLastScroll = kOptionColumnEntries - kOptionVisibleRows;
@@ -164,7 +168,7 @@ constexpr std::array<ControlDescriptor, kEditorControlCount> BuildEditorControls
     std::size_t n = 0;
     d[n++] = {.shape = Dialog, .id = ShortcutEditorBody, .owner = se, .width = 460, .height = 345};
     d[n++] = {.shape = ScrollBar, .id = ShortcutEditorScrollTrack, .owner = se, .x = 435, .y = 36, .downY = 287};
-    // The key rows and the two buttons, placed by the painter.
+    // The key rows and the two buttons, drawn where the painter puts them.
     for (int k = 0; k < kShortcutEditorRows; ++k)
         d[n++] = {
             .shape = KeyRow, .id = ShortcutEditorFirstRow + k, .owner = se, .width = 280, .height = 19, .page = 1};

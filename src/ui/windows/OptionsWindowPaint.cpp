@@ -56,6 +56,50 @@ RowLook LookOf(int entry) {
     return look;
 }
 
+// Whether entry's row has a check box: a separator, a value out of range, a
+// row kept hidden and a kOptionRowDotted row (a place kept for an option the
+// game does not have) have none.
+bool HasBox(int entry) {
+    if (GetOptionValue(entry) < 0) return false;
+    const int kind = OptionIndexTable[std::size_t(entry)].display;
+    return kind != kOptionRowHidden && kind != kOptionRowDotted;
+}
+
+// Calls f(entry, row, column offset) for each entry the list shows at the
+// thumb's scroll.
+template<class F>
+void ForEachShownEntry(F&& f) {
+    const int s = Control(OptionsThumb).scrollPos;
+    for (int r = 0; r < kOptionVisibleRows; ++r)
+        for (int column = 0; column < 2; ++column) {
+            const int entry = s + r + kOptionColumnEntries * column;
+            if (entry < kOptionCount) f(entry, r, kColumnOffset * column);
+        }
+}
+
+// The list's clip at the window's place (x, y): the rows are drawn, and
+// laid out, only while some of it is on the target.
+bool ListOnTarget(int x, int y) {
+    return ClippedViewport(x + MainBarSlide() + kListX, y + kListY, kListWidth, kListHeight).has_value();
+}
+
+// The options window's layout: the scroll kept to the list, and each shown
+// row's check box placed where its row stands, hittable unless faded; rows
+// off the shown part (or a list off the target) are not hittable.
+void LayOutOptions(int x, int y) {
+    UiControlRecord& thumb = Control(OptionsThumb);
+    thumb.scrollPos = std::clamp(thumb.scrollPos, 0, kOptionListLastScroll);
+    for (int e = 0; e < kOptionCount; ++e) Control(OptionsFirstRow + e).flags = 0;
+    if (!ListOnTarget(x, y)) return;
+    ForEachShownEntry([](int entry, int row, int offset) {
+        if (!HasBox(entry)) return;
+        UiControlRecord& c = Control(OptionsFirstRow + entry);
+        c.x = (GetOptionDependency(entry) != 0 ? kIndent : 0) + offset + kListX;
+        c.y = kListY + kRowStep * row;
+        c.flags = LookOf(entry).divisor == 1 ? kControlImageAlways | kControlHittable : 0;
+    });
+}
+
 void DrawEntry(int x, int y, int alpha, int entry, int row, int offset, std::uint32_t textColour) {
     const int rowY = y + kFirstRowY + kRowStep * row;
     const int value = GetOptionValue(entry);
@@ -66,12 +110,10 @@ void DrawEntry(int x, int y, int alpha, int entry, int row, int offset, std::uin
     if (value < 0) return;
     const int kind = OptionIndexTable[std::size_t(entry)].display;
     if (kind == kOptionRowHidden) return;
-    // A row of kind kOptionRowDotted is a place kept for an option the game
-    // does not have: it stays empty, without a box, a connector or a label
-    // (empty boxes there read as letters the font could not draw).
+    // A row of kind kOptionRowDotted stays empty, without a box, a connector
+    // or a label (empty boxes there read as letters the font could not
+    // draw).
     if (kind == kOptionRowDotted) {
-        UiControlRecord& place = Control(OptionsFirstRow + entry);
-        place.flags = 0;
         RecordControlDrawn(OptionsFirstRow + entry, 0);
         return;
     }
@@ -85,10 +127,7 @@ void DrawEntry(int x, int y, int alpha, int entry, int row, int offset, std::uin
         DrawLineScreen(kRuleColour, connectorAlpha, cx, rowY, x + offset + kConnectorEnd, rowY);
     }
     const int id = OptionsFirstRow + entry;
-    UiControlRecord& c = Control(id);
-    c.x = indent + offset + kListX;
-    c.y = kListY + kRowStep * row;
-    c.flags = look.divisor == 1 ? kControlImageAlways | kControlHittable : 0;
+    const UiControlRecord& c = Control(id);
     const int rowAlpha = alpha / look.divisor;
     DrawControl(id, rowAlpha);
     if (kind <= kOptionRowFaded) RecordControlDrawn(id, 0);
@@ -106,23 +145,14 @@ void DrawOptions(int x, int y, int alpha, std::uint32_t textColour) {
     ClearWindowControlsDrawn(WindowOptions);
     DrawWindowFrame(WindowOptions, a);
     for (int id = OptionsBody; id <= OptionsTitle; ++id) DrawControl(id, a);
-    UiControlRecord& thumb = Control(OptionsThumb);
-    thumb.scrollPos = std::clamp(thumb.scrollPos, 0, kOptionListLastScroll);
     const UiControlRecord& track = Control(OptionsScrollTrack);
     DrawControlScaled(OptionsScrollTrack, a, 1.0f, float(kTrackHeight) / float(std::max(track.height, 1)));
     for (int id = OptionsScrollTrack + 1; id <= OptionsThumb; ++id) DrawControl(id, a);
-    // Rows off the visible part are neither drawn nor hittable this frame.
-    for (int e = 0; e < kOptionCount; ++e) Control(OptionsFirstRow + e).flags = 0;
     {
         const SavedViewport kept;
-        if (SetViewportClipped(x + MainBarSlide() + kListX, y + kListY, kListWidth, kListHeight)) {
-            const int s = thumb.scrollPos;
-            for (int r = 0; r < kOptionVisibleRows; ++r)
-                for (int column = 0; column < 2; ++column) {
-                    const int entry = s + r + kOptionColumnEntries * column;
-                    if (entry < kOptionCount) DrawEntry(x, y, a, entry, r, kColumnOffset * column, textColour);
-                }
-        }
+        if (SetViewportClipped(x + MainBarSlide() + kListX, y + kListY, kListWidth, kListHeight))
+            ForEachShownEntry(
+                [&](int entry, int row, int offset) { DrawEntry(x, y, a, entry, row, offset, textColour); });
     }
     DrawControl(OptionsDefaults, a);
     DrawVeilBehindFront(WindowOptions, alpha);
@@ -135,26 +165,36 @@ constexpr int kKeyLabelX = 19, kKeyX = 363;
 constexpr std::uint32_t kKeyTextColour = 0x101820;
 constexpr std::uint32_t kKeypadColour = 0x006666, kKeyColour = 0x000000, kKeyListFrame = 0x4B799E;
 
+// The shortcut editor's layout: the scroll kept to the list, and the shown
+// rows hittable but for the empty ones; rows off the shown part are not.
+void LayOutEditor() {
+    UiControlRecord& thumb = Control(ShortcutEditorThumb);
+    thumb.scrollPos = std::clamp(thumb.scrollPos, 0, kShortcutListLastScroll);
+    for (int e = 0; e < kShortcutListEntries; ++e) Control(ShortcutEditorFirstRow + e).flags = 0;
+    for (int i = 0; i < kShortcutVisibleRows; ++i) {
+        const int e = thumb.scrollPos + i;
+        if (e >= kShortcutListEntries) break;
+        Control(ShortcutEditorFirstRow + e).flags =
+            ShortcutListOrder[std::size_t(e)].kind == kShortcutRowEmpty ? 0 : kControlImageAlways | kControlHittable;
+    }
+}
+
 void DrawEditor(int x, int y, int alpha, int chosenRow) {
     ClearWindowControlsDrawn(WindowShortcutEditor);
     DrawWindowFrame(WindowShortcutEditor, alpha);
     for (int id = ShortcutEditorBody; id <= ShortcutEditorTitle; ++id) DrawControl(id, alpha);
-    UiControlRecord& thumb = Control(ShortcutEditorThumb);
-    thumb.scrollPos = std::clamp(thumb.scrollPos, 0, kShortcutListLastScroll);
     DrawControlScaled(ShortcutEditorScrollTrack, alpha, 1.0f,
         float(kEditorTrackHeight) / float(std::max(Control(ShortcutEditorScrollTrack).height, 1)));
     for (int id = ShortcutEditorScrollTrack + 1; id <= ShortcutEditorThumb; ++id) DrawControl(id, alpha);
-    for (int e = 0; e < kShortcutListEntries; ++e) Control(ShortcutEditorFirstRow + e).flags = 0;
 
-    const int scroll = thumb.scrollPos;
+    const int scroll = Control(ShortcutEditorThumb).scrollPos;
     for (int i = 0; i < kShortcutVisibleRows; ++i) {
         const int e = scroll + i;
         if (e >= kShortcutListEntries) break;
         const ShortcutListEntry entry = ShortcutListOrder[std::size_t(e)];
         const int rowY = y + kFirstKeyRowY + kKeyRowStep * i;
         const int id = ShortcutEditorFirstRow + e;
-        UiControlRecord& c = Control(id);
-        c.flags = entry.kind == kShortcutRowEmpty ? 0 : kControlImageAlways | kControlHittable;
+        const UiControlRecord& c = Control(id);
         DrawControlPressed(id, alpha, kRowX - c.x, kRowTop + kKeyRowStep * i - c.y, e + 1 == chosenRow ? 1 : 0);
         if (entry.kind == kShortcutRowEmpty) continue;
         const int record = entry.record;
@@ -207,6 +247,14 @@ std::u16string ShortcutKeyText(const KeyCombination& keys, bool& keypad) {
         widen(key.name, text);
     }
     return text;
+}
+
+void COptionsWindow::BeforePaint(int id, int x, int y) {
+    using namespace kv_options_paint;
+    if (id == WindowShortcutEditor)
+        LayOutEditor();
+    else
+        LayOutOptions(x, y);
 }
 
 int COptionsWindow::Paint(int id, int x, int y, int alpha, float) {

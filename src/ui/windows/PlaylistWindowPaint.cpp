@@ -58,6 +58,16 @@ void PlaceControls(PlaylistWindowRecord& state) {
     for (int i = 0; i < kPlaylistMostRows; ++i) Control(PlaylistFirstRow + i).width = width - 62;
 }
 
+// The shown rows' hit flags: each row's play mark, and the row itself while
+// the play list is on; the rows below the shown ones take no hits.
+void SetRowFlags(int rows) {
+    const bool on = OptionValue(OptionId::PlayList) != 0;
+    for (int i = 0; i < kPlaylistMostRows; ++i) {
+        Control(PlaylistFirstFlag + i).flags = i < rows ? kControlHittable : 0;
+        Control(PlaylistFirstRow + i).flags = i < rows && on ? kControlHittable : 0;
+    }
+}
+
 void Draw(const PlaylistWindowRecord& state, int x, int y, int alpha) {
     const WindowRecord& w = WindowTable[std::size_t(WindowPlaylist)];
     const int width = w.width, height = w.height;
@@ -84,20 +94,12 @@ void Draw(const PlaylistWindowRecord& state, int x, int y, int alpha) {
     const int scroll = thumb.scrollPos;
     const int current = list ? list->GetCurrentRow() : -1;
     const bool takesOver = list && list->MayTakeOver() != 0;
-    for (int i = 0; i < kPlaylistMostRows; ++i) {
-        Control(PlaylistFirstFlag + i).flags = 0;
-        Control(PlaylistFirstRow + i).flags = 0;
-    }
     for (int i = 0; i < rows; ++i) {
         const int k = scroll + i;
         const int rowY = kListTop + kPlaylistRowStep * i;
         const bool empty = !list || k >= slots || list->IsRowPlayable(k) == 0;
         int rowAlpha = a / d;
         if (empty) rowAlpha /= 2;
-        UiControlRecord& number = Control(PlaylistFirstFlag + i);
-        UiControlRecord& button = Control(PlaylistFirstRow + i);
-        number.flags = kControlHittable;
-        button.flags = on ? kControlHittable : 0;
         At(PlaylistFirstFlag + i, kNumberX, rowY, rowAlpha);
         const bool selected = k >= 0 && k < kPlaylistMaxRows && state.selected[std::size_t(k)] != 0;
         DrawControlPressed(PlaylistFirstRow + i, rowAlpha, kRowButtonX, rowY, selected ? 1 : 0);
@@ -161,6 +163,7 @@ void Draw(const PlaylistWindowRecord& state, int x, int y, int alpha) {
 void CPlaylistWindow::BeforePaint(int, int, int) {
     using namespace kv_playlist_paint;
     PlaceControls(rows);
+    SetRowFlags(rows.visibleRows);
     // The list's slots follow the play list as it changes; the anchor and
     // the scroll stay inside them.
     rows.rowCount = PlaylistSlotCount(GetSoundPlaylist());

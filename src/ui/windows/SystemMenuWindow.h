@@ -47,6 +47,8 @@ enum SystemMenuControl : int {
 
 class CSystemMenuWindow final : public CWindowClass {
 public:
+    // Sizes the menu or the language menu, places the menu's rows and sets
+    // both menus' rows' hit flags.
     void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
     // The menu's or the language menu's command while it is the front
@@ -90,7 +92,7 @@ constexpr std::array<ControlDescriptor, 2 + kMenuRows> BuildMenuControls() {
     std::size_t n = 0;
     d[n++] = {
         .shape = ControlShape::Dialog, .id = SystemMenuBody, .owner = WindowSystemMenu, .width = 223, .height = 258};
-    // The rows are placed by the painter.
+    // The rows are placed before each paint.
     for (int k = 0; k < kMenuRows; ++k)
         d[n++] = {.shape = ControlShape::Button,
             .id = SystemMenuLanguage + k,
@@ -107,8 +109,8 @@ constexpr std::array<ControlDescriptor, 2 + kMenuRows> BuildMenuControls() {
     return d;
 }
 
-// The language menu: its painter makes it 223 wide and as tall as its rows
-// ask.
+// The language menu: its layout before each paint makes it 223 wide and as
+// tall as its rows ask.
 constexpr std::array<ControlDescriptor, 1 + kLanguageRows> BuildLanguageControls() {
     std::array<ControlDescriptor, 1 + kLanguageRows> d{};
     d[0] = {.shape = ControlShape::Dialog, .id = LanguageBody, .owner = WindowLanguage, .width = 223, .height = 258};

@@ -28,6 +28,7 @@ namespace {
 // row lower than in a menu without it, and the menu is one row taller.
 constexpr int kItemX = 11, kFirstItemY = 36, kItemStep = 20;
 constexpr int kMenuWidth = 223, kMenuHeight = 278 + kItemStep;
+constexpr int kHelpX = 166, kCloseX = 188;
 constexpr int kGuidePageOfMenu = 1;
 constexpr int kLogoX = 11, kLogoY = 170 + kItemStep;
 constexpr int kProductX = 114, kProductY = 237 + kItemStep;
@@ -38,19 +39,17 @@ UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
 
 bool NeedsGame(int id) { return id == SystemMenuShortcuts || id == SystemMenuPlaylist || id == SystemMenuAbout; }
 
-void DrawMenu(int x, int y, int alpha, int selection) {
+// The menu's layout: its size, the frame's buttons, and the rows stacked
+// from the top (the About row only at the top milestone), hittable where
+// they work (without a game, only the rows that need none).
+void LayOutMenu() {
     WindowRecord& w = WindowTable[WindowSystemMenu];
     w.width = kMenuWidth;
     w.height = kMenuHeight;
     Control(SystemMenuBody).width = kMenuWidth;
     Control(SystemMenuBody).height = kMenuHeight;
-    Control(SystemMenuHelp).x = 166;
-    Control(SystemMenuClose).x = 188;
-    const int a = DimWindowAlphaBehindFront(alpha, WindowSystemMenu);
-    ClearWindowControlsDrawn(WindowSystemMenu);
-    DrawWindowFrame(WindowSystemMenu, a);
-    for (int id = SystemMenuBody; id <= SystemMenuTitle; ++id) DrawControl(id, a);
-
+    Control(SystemMenuHelp).x = kHelpX;
+    Control(SystemMenuClose).x = kCloseX;
     const bool running = GameInfo.gameRunning != 0;
     int itemY = kFirstItemY;
     for (int id = SystemMenuLanguage; id <= SystemMenuAbout; ++id) {
@@ -62,8 +61,19 @@ void DrawMenu(int x, int y, int alpha, int selection) {
         c.x = kItemX;
         c.y = itemY;
         itemY += kItemStep;
-        const bool enabled = running || !NeedsGame(id);
-        c.flags = enabled ? kHittable : 0;
+        c.flags = running || !NeedsGame(id) ? kHittable : 0;
+    }
+}
+
+void DrawMenu(int x, int y, int alpha, int selection) {
+    const int a = DimWindowAlphaBehindFront(alpha, WindowSystemMenu);
+    ClearWindowControlsDrawn(WindowSystemMenu);
+    DrawWindowFrame(WindowSystemMenu, a);
+    for (int id = SystemMenuBody; id <= SystemMenuTitle; ++id) DrawControl(id, a);
+
+    for (int id = SystemMenuLanguage; id <= SystemMenuAbout; ++id) {
+        if (id == SystemMenuAbout && !SystemMenuExtraItemShown()) continue;
+        const bool enabled = (Control(id).flags & kControlHittable) != 0;
         // The chosen row is kept as id - 1224, 0 meaning none: the language
         // row itself is never drawn pressed.
         const bool chosen = selection != 0 && id - SystemMenuLanguage == selection;
@@ -90,10 +100,10 @@ namespace kv_language_menu {
 namespace {
 
 using kv_system_menu_paint::Control;
+using kv_system_menu_paint::kCloseX;
+using kv_system_menu_paint::kHelpX;
 
 constexpr int kEntryCount = LanguageLastRow - LanguageFirstRow + 1;
-constexpr int kHelpX = 166;
-constexpr int kCloseX = 188;
 constexpr int kEntryX = 11;
 constexpr int kEntryY = 36;
 constexpr std::uint8_t kEntryFlags = kControlImageAlways | kControlHittable;
@@ -103,34 +113,34 @@ bool Offered(int language) {
     return LanguageOffered[std::size_t(language)] != 0 && IsLanguageInstalled(language);
 }
 
-void Draw(int /*x*/, int /*y*/, int alpha) {
-    constexpr int w = WindowLanguage;
-    bool offered[kEntryCount]{};
+// The language menu's layout: a hittable row for each language offered
+// (the others are not), and the menu as tall as those rows ask.
+void LayOut() {
     int count = 0;
     for (int language = 0; language < kEntryCount; ++language) {
-        offered[language] = Offered(language);
-        if (offered[language]) ++count;
+        const bool offered = Offered(language);
+        Control(LanguageFirstRow + language).flags = offered ? kEntryFlags : 0;
+        if (offered) ++count;
     }
     const int height = kLanguageMenuBaseHeight + kLanguageMenuRowStep * count;
-    WindowTable[w].width = kLanguageMenuWidth;
-    WindowTable[w].height = height;
+    WindowTable[WindowLanguage].width = kLanguageMenuWidth;
+    WindowTable[WindowLanguage].height = height;
     Control(LanguageBody).width = kLanguageMenuWidth;
     Control(LanguageBody).height = height;
     Control(LanguageHelp).x = kHelpX;
     Control(LanguageClose).x = kCloseX;
+}
 
+// The rows are those the layout made hittable, stacked from the top.
+void Draw(int /*x*/, int /*y*/, int alpha) {
+    constexpr int w = WindowLanguage;
     ClearWindowControlsDrawn(w);
     const int a = DimWindowAlphaBehindFront(alpha, w);
     DrawWindowFrame(w, alpha);
     for (int id : {LanguageBody, LanguageHelp, LanguageClose, LanguageTitle}) DrawControl(id, a);
     int row = 0;
     for (int language = 0; language < kEntryCount; ++language) {
-        UiControlRecord& entry = Control(LanguageFirstRow + language);
-        if (!offered[language]) {
-            entry.flags = 0;
-            continue;
-        }
-        entry.flags = kEntryFlags;
+        if (Control(LanguageFirstRow + language).flags == 0) continue;
         DrawControlPressed(LanguageFirstRow + language, a, kEntryX, kEntryY + kLanguageMenuRowStep * row,
             language == CurrentLanguage ? 1 : 0);
         ++row;
@@ -143,10 +153,16 @@ void Draw(int /*x*/, int /*y*/, int alpha) {
 
 bool IsLanguageOffered(int language) { return kv_language_menu::Offered(language); }
 
-// The language menu names no guide page: it shows the one last named (the
+// The menu and the language menu are laid out before they paint. The
+// language menu names no guide page: it shows the one last named (the
 // menu's).
 void CSystemMenuWindow::BeforePaint(int id, int, int) {
-    if (id == WindowSystemMenu) GuidePage = kv_system_menu_paint::kGuidePageOfMenu;
+    if (id == WindowSystemMenu) {
+        GuidePage = kv_system_menu_paint::kGuidePageOfMenu;
+        kv_system_menu_paint::LayOutMenu();
+    } else {
+        kv_language_menu::LayOut();
+    }
 }
 
 int CSystemMenuWindow::Paint(int id, int x, int y, int alpha, float) {

@@ -5,6 +5,9 @@
 // and other values put into the laid fields, which a painter that laid
 // them out again would undo.
 #include "ui/ControlTable.h"
+#include "ui/WindowClassTable.h"
+#include "ui/WindowTable.h"
+#include "ui/windows/WindowClass.h"
 
 #include <cstddef>
 #include <initializer_list>
@@ -42,6 +45,22 @@ inline void PutOtherLayout(int first, int last) {
         c.page = std::uint8_t(c.page + 2);
         c.flags ^= kControlHittable;
     }
+}
+
+// After window's BeforePaint at (x, y): puts other values into the layout
+// of controls first..last and into the window's size and frame style, and
+// tells whether the family's Paint leaves all of them so (a painter that
+// laid them out again would not).
+inline bool PaintLeavesOtherLayout(int window, int x, int y, int first, int last) {
+    PutOtherLayout(first, last);
+    WindowRecord& w = WindowTable[std::size_t(window)];
+    w.width += 13;
+    w.height += 17;
+    w.frameStyle += 1;
+    const std::vector<UiControlRecord> laid = LaidControls(first, last);
+    const WindowRecord record = w;
+    (void)WindowObject(window).Paint(window, x, y, 255, 1.0f);
+    return LaidControls(first, last) == laid && WindowTable[std::size_t(window)] == record;
 }
 
 } // namespace kvtest

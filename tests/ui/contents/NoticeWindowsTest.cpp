@@ -1,13 +1,16 @@
 // The advisers' windows: the message box's forced size and style, the
-// expression copied from the notice table into the record, no face where
-// none is loaded, and a face that never covers the text.
+// expression copied from the notice table into the record (both before the
+// paint, which leaves them), no face where none is loaded, and a face that
+// never covers the text.
 #include "ContentsTestSupport.h"
+#include "LaidControls.h"
 
 #include "sim/Notices.h"
 #include "support/ThreadedSuites.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/MessageWindows.h"
 #include "ui/FamiliesFixture.h"
+#include "ui/windows/WindowClass.h"
 
 KV_THREADED_SUITE(NoticeWindowsTest);
 
@@ -42,6 +45,43 @@ TEST_F(NoticeWindowsTest, MessageBoxHasItsOwnSizeStyleAndTheEntrysExpression) {
     EXPECT_EQ(UiControlTable[MessageBoxBody].width, kMessageBoxWidth);
     EXPECT_EQ(UiControlTable[MessageBoxClose].x, 417);
     EXPECT_EQ(notice.expression, GetEventNotice(group, index)->picture);
+    notice = MessageBoxNoticeRecord{};
+}
+
+TEST_F(NoticeWindowsTest, TheMessageBoxIsLaidOutBeforeThePaintAndThePainterLeavesIt) {
+    int group = 0, index = 0;
+    ASSERT_TRUE(FindNoticeWithPicture(group, index));
+    const int picture = GetEventNotice(group, index)->picture;
+    constexpr int kKept = 3;
+    struct Case {
+        const char* name;
+        int group, index;
+        int expression; // after BeforePaint
+    };
+    const Case cases[] = {
+        {"a notice of the table: its picture", group, index, picture},
+        {"an index past the group: the face kept", group, kNoticeEntriesPerGroup, kKept},
+    };
+    MessageBoxNoticeRecord& notice = kvtest::Family<CMessageWindows>().messageBoxNotice;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetTables();
+        FindAllWindowControlRanges();
+        WindowTable[WindowMessageBox].open = 1;
+        notice = MessageBoxNoticeRecord{c.group, kKept, c.index};
+        WindowObject(WindowMessageBox).BeforePaint(WindowMessageBox, 20, 20);
+        const WindowRecord& w = WindowTable[WindowMessageBox];
+        EXPECT_EQ(w.width, kMessageBoxWidth);
+        EXPECT_EQ(w.height, kMessageBoxHeight);
+        EXPECT_EQ(w.frameStyle, kMessageBoxFrameStyle);
+        EXPECT_EQ(UiControlTable[MessageBoxBody].height, kMessageBoxHeight);
+        EXPECT_EQ(UiControlTable[MessageBoxClose].x, 417);
+        EXPECT_EQ(notice.expression, c.expression);
+        notice.expression = c.expression == 1 ? 2 : 1;
+        const int put = notice.expression;
+        EXPECT_TRUE(PaintLeavesOtherLayout(WindowMessageBox, 20, 20, MessageBoxBody, MessageBoxLastAnswer));
+        EXPECT_EQ(notice.expression, put);
+    }
     notice = MessageBoxNoticeRecord{};
 }
 

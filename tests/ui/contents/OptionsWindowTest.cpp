@@ -1,12 +1,19 @@
 // The options window (window 93): which rows show at the first and the last
-// scroll, separators, the empty-box rows and the empty rows, and a
-// dependent row that follows its parent from the next frame.
+// scroll, separators, the empty-box rows and the empty rows, a dependent row
+// that follows its parent from the next frame, and the rows and the shortcut
+// editor's rows laid out before the paint, which leaves them as laid.
 #include "ContentsTestSupport.h"
+#include "LaidControls.h"
 
 #include "core/OptionTable.h"
 #include "ui/windows/OptionsWindow.h"
+#include "ui/WindowClassTable.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/WindowClass.h"
 #include "support/ThreadedSuites.h"
+
+#include <cstdint>
+#include <vector>
 
 KV_THREADED_SUITE(OptionsWindowTest);
 
@@ -129,6 +136,94 @@ TEST_F(OptionsWindowTest, TheCheckMarkShowsOnOrdinaryRowsThatAreOn) {
     SetOptionValue(3, 1);
     Paint(0);
     EXPECT_EQ(UiControlTable[1219].drawn, 1);
+}
+
+// A row's layout after BeforePaint; kAnyPlace leaves the place out.
+constexpr int kAnyPlace = -1;
+struct RowProbe {
+    int id;
+    bool hittable;
+    int x = kAnyPlace, y = kAnyPlace;
+};
+
+// Lays window `window` out at (x, y), checks the probes, and finds the
+// layout laid again the same over other values, the flags of every row
+// included, and left by Paint.
+void LayOutAndPaint(int window, int x, int y, int firstRow, int lastRow, const std::vector<RowProbe>& probes) {
+    CWindowClass& family = WindowObject(window);
+    family.BeforePaint(window, x, y);
+    for (const RowProbe& p : probes) {
+        const UiControlRecord& c = UiControlTable[size_t(p.id)];
+        EXPECT_EQ((c.flags & kControlHittable) != 0, p.hittable) << p.id;
+        if (p.x != kAnyPlace) {
+            EXPECT_EQ(c.x, p.x) << p.id;
+        }
+        if (p.y != kAnyPlace) {
+            EXPECT_EQ(c.y, p.y) << p.id;
+        }
+    }
+    std::vector<std::uint8_t> flags;
+    for (int id = firstRow; id <= lastRow; ++id) flags.push_back(UiControlTable[size_t(id)].flags);
+    PutOtherLayout(firstRow, lastRow);
+    family.BeforePaint(window, x, y);
+    for (int id = firstRow; id <= lastRow; ++id)
+        EXPECT_EQ(UiControlTable[size_t(id)].flags, flags[size_t(id - firstRow)]) << id;
+    for (const RowProbe& p : probes) {
+        if (p.x != kAnyPlace) {
+            EXPECT_EQ(UiControlTable[size_t(p.id)].x, p.x) << p.id;
+        }
+        if (p.y != kAnyPlace) {
+            EXPECT_EQ(UiControlTable[size_t(p.id)].y, p.y) << p.id;
+        }
+    }
+    EXPECT_TRUE(PaintLeavesOtherLayout(window, x, y, firstRow, lastRow));
+}
+
+TEST_F(OptionsWindowTest, TheRowsAreLaidOutBeforeThePaintAndThePainterLeavesThem) {
+    struct Case {
+        const char* name;
+        int scroll, x, shownScroll;
+        std::vector<RowProbe> probes;
+    };
+    const Case cases[] = {
+        {"first scroll", 0, 0, 0,
+            {{kFirstRow + 0, true, 11, 36}, {kFirstRow + 8, true, 11, 36 + 20 * 8}, {kFirstRow + 14, false},
+                {kFirstRow + 6, false}}},
+        {"a scroll past the end is kept to the last", 99, 0, 36,
+            {{kFirstRow + 98, true, kAnyPlace, 36 + 20 * 12}, {kFirstRow + 35, false}, {kFirstRow + 90, false},
+                {kFirstRow + 99, false}}},
+        {"a dependent row indented", 10, 0, 10, {{kFirstRow + 22, true, 11 + 20, 36 + 20 * 12}}},
+        {"the list off the target: no row takes hits", 0, 400, 0, {{kFirstRow + 0, false}, {kFirstRow + 8, false}}},
+    };
+    SetOptionValue(21, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiControlTable[1117].scrollPos = c.scroll;
+        LayOutAndPaint(WindowOptions, c.x, 0, kFirstRow, kFirstRow + kOptionCount - 1, c.probes);
+        EXPECT_EQ(UiControlTable[1117].scrollPos, c.shownScroll);
+    }
+}
+
+TEST_F(OptionsWindowTest, TheShortcutEditorsRowsAreLaidOutBeforeThePaintAndThePainterLeavesThem) {
+    constexpr int kFirstKeyRow = 1332;
+    struct Case {
+        int scroll, shownScroll;
+        std::vector<RowProbe> probes;
+    };
+    const Case cases[] = {
+        {-3, 0, {{kFirstKeyRow, true}, {kFirstKeyRow + 13, true}, {kFirstKeyRow + 14, false}}},
+        {200, kShortcutListLastScroll,
+            {{kFirstKeyRow + 47, false}, {kFirstKeyRow + 49, true}, {kFirstKeyRow + 50, false},
+                {kFirstKeyRow + 61, false}}},
+    };
+    WindowTable[WindowShortcutEditor].open = 1;
+    FrontDialog = WindowShortcutEditor;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scroll);
+        UiControlTable[1331].scrollPos = c.scroll;
+        LayOutAndPaint(WindowShortcutEditor, 0, 0, kFirstKeyRow, kFirstKeyRow + kShortcutListEntries - 1, c.probes);
+        EXPECT_EQ(UiControlTable[1331].scrollPos, c.shownScroll);
+    }
 }
 
 } // namespace

@@ -119,15 +119,9 @@ const RemainingWrites kRemainingWrites[] = {
     {WindowCompany, {"control x", "control y"}},
     {WindowBuildPalette, {"control height", "control width", "control x", "control y"}},
     {WindowFinance, {"control x", "control y"}},
-    {WindowOptions, {"control flags", "control x", "control y"}},
-    {WindowSystemMenu, {"control flags", "control height", "control x", "control y", "window 94"}},
     {WindowStillCapture, {"control x", "control y"}},
     {WindowMovieCapture, {"control x", "control y"}},
     {WindowPrint, {"control x", "control y"}},
-    {WindowShortcutEditor, {"control flags"}},
-    {WindowMessageBox, {"control height", "window 102"}},
-    {WindowPlaylist, {"control flags"}},
-    {WindowLanguage, {"control flags", "control height", "window 122"}},
 };
 
 TEST_F(PaintersWriteNothingTest, NoPainterWritesTheTablesButItsListedFields) {

@@ -1,7 +1,9 @@
 // The play list window (window 103): rows from the window's height and
 // their clamp to the row controls, the slot count, option 79 off (faded,
-// nothing to click), and the playing slot kept while scrolled away.
+// nothing to click), the rows' hit flags laid out before the paint, which
+// leaves them, and the playing slot kept while scrolled away.
 #include "ContentsTestSupport.h"
+#include "LaidControls.h"
 
 #include "sound/GameSoundFixture.h"
 #include "ui/WindowLayerState.h"
@@ -75,6 +77,31 @@ TEST_F(PlayListWindowTest, WithThePlayListOffNothingCanBeClicked) {
     }
     for (int id : {1492, 1494, 1496}) EXPECT_EQ(C(id).drawn, 0) << id;
     EXPECT_EQ(C(1493).drawn, 1);
+}
+
+TEST_F(PlayListWindowTest, TheRowsHitFlagsAreLaidBeforeThePaintAndThePainterLeavesThem) {
+    struct Case {
+        int height;
+        bool on;
+        int rows;
+    };
+    for (Case c : {Case{231, true, 7}, {300, false, 10}, {5'000, true, 25}}) {
+        SCOPED_TRACE(c.height);
+        ResetTables();
+        FindAllWindowControlRanges();
+        WindowTable[WindowPlaylist].open = 1;
+        WindowTable[WindowPlaylist].height = c.height;
+        Option(OptionId::PlayList).value = c.on ? 1 : 0;
+        // Other flags first: the layout sets every row's.
+        PutOtherLayout(PlaylistFirstFlag, PlaylistFirstRow + kPlaylistMostRows - 1);
+        WindowObject(WindowPlaylist).BeforePaint(WindowPlaylist, 0, 0);
+        for (int i = 0; i < kPlaylistMostRows; ++i) {
+            const bool shown = i < c.rows;
+            EXPECT_EQ(C(PlaylistFirstFlag + i).flags, shown ? kControlHittable : 0) << i;
+            EXPECT_EQ(C(PlaylistFirstRow + i).flags, shown && c.on ? kControlHittable : 0) << i;
+        }
+        EXPECT_TRUE(PaintLeavesOtherLayout(WindowPlaylist, 0, 0, PlaylistBody, PlaylistLastControl));
+    }
 }
 
 class PlayListWindowSoundTest : public GameSoundFixture {

@@ -1,7 +1,10 @@
 // The system menu (window 94) and the shortcut key list (window 100): the
 // extra item only at the top cash milestone, the items a title screen
-// fades, the key texts of every kind of binding, and the list's end.
+// fades, the key texts of every kind of binding, and the list's end; the
+// menu and the language menu (window 122) laid out before the paint, which
+// leaves them as laid.
 #include "ContentsTestSupport.h"
+#include "LaidControls.h"
 
 #include "core/GameInfo.h"
 #include "sim/CompanyAccounts.h"
@@ -11,7 +14,10 @@
 #include "ui/windows/OptionsWindow.h"
 #include "ui/windows/SystemMenuWindow.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/windows/WindowClass.h"
 #include "support/ThreadedSuites.h"
+
+#include <vector>
 
 KV_THREADED_SUITE(SystemMenuTest);
 
@@ -118,6 +124,58 @@ TEST_F(SystemMenuTest, TheShortcutListShowsItsRowsAndEndsWithEmptyRows) {
     for (int e = 50; e <= 61; ++e) EXPECT_EQ(C(1332 + e).flags & kControlHittable, 0) << e;
     EXPECT_EQ(C(1332 + 62).drawn, 0);
     EXPECT_EQ(C(1332 + 47).drawn, 0);
+}
+
+TEST_F(SystemMenuTest, TheMenusAreLaidOutBeforeThePaintAndThePainterLeavesThem) {
+    struct Row {
+        int id;
+        bool hittable;
+        int y; // 0: not checked
+    };
+    int offered = 0;
+    for (int language = 0; language <= LanguageLastRow - LanguageFirstRow; ++language)
+        if (IsLanguageOffered(language)) ++offered;
+    struct Case {
+        const char* name;
+        int window;
+        bool running;
+        std::int64_t milestone;
+        int height;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {"a game at the top milestone", WindowSystemMenu, true, kTopCashMilestone, 298,
+            {{SystemMenuLanguage, true, 36}, {SystemMenuShortcuts, true, 76}, {SystemMenuAbout, true, 36 + 6 * 20}}},
+        {"the title below it", WindowSystemMenu, false, 0, 298,
+            {{SystemMenuManual, true, 56}, {SystemMenuPlaylist, false, 96}, {SystemMenuAbout, false, 0}}},
+        {"the language menu", WindowLanguage, true, 0, kLanguageMenuBaseHeight + kLanguageMenuRowStep * offered,
+            {{LanguageFirstRow, true, 0}, {LanguageLastRow, false, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetTables();
+        FindAllWindowControlRanges();
+        WindowTable[size_t(c.window)].open = 1;
+        FrontDialog = c.window;
+        GameInfo.gameRunning = c.running ? 1 : 0;
+        MoneyGoals.cashMilestone = c.milestone;
+        WindowObject(c.window).BeforePaint(c.window, 0, 0);
+        const WindowRecord& w = WindowTable[size_t(c.window)];
+        EXPECT_EQ(w.width, 223);
+        EXPECT_EQ(w.height, c.height);
+        const int body = c.window == WindowSystemMenu ? int(SystemMenuBody) : int(LanguageBody);
+        EXPECT_EQ(C(body).height, c.height);
+        EXPECT_EQ(C(body + 1).x, 166); // help
+        EXPECT_EQ(C(body + 2).x, 188); // close
+        for (const Row& r : c.rows) {
+            EXPECT_EQ((C(r.id).flags & kControlHittable) != 0, r.hittable) << r.id;
+            if (r.y != 0) {
+                EXPECT_EQ(C(r.id).y, r.y) << r.id;
+            }
+        }
+        const int last = c.window == WindowSystemMenu ? int(SystemMenuLogo) : int(LanguageLastRow);
+        EXPECT_TRUE(PaintLeavesOtherLayout(c.window, 0, 0, body, last));
+    }
 }
 
 } // namespace
