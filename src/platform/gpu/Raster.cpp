@@ -414,7 +414,12 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
             const uint32_t* lower = upper; // with fv = 0 the lower row has no weight
             if (fv != 0) lower = ReadRow<AU, AV>(s, read, Address<AV>(y + 1, s.height), x, reach, bottom);
             uint32_t t00[kChunk], t10[kChunk], t01[kChunk], t11[kChunk];
-            for (int i = 0; i < n; ++i) {
+            int split = 0;
+            if (stride == 2 && s.simd == SimdLevel::Avx2) {
+                split = SplitPairsAvx2(upper, n, t00, t10);
+                (void)SplitPairsAvx2(lower, n, t01, t11); // as many as the upper row's
+            }
+            for (int i = split; i < n; ++i) {
                 const int c = stride * i;
                 t00[i] = upper[c], t10[i] = upper[c + 1], t01[i] = lower[c], t11[i] = lower[c + 1];
             }
