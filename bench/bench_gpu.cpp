@@ -227,7 +227,70 @@ void TurnedDrops(benchmark::State& state) {
         benchmark::Counter(double(drops) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Buildings seen from far: 64 × 128 pictures of 512 × 256 sheets stored
+// with 4-bit alpha, each drawn at half its size (two texels a pixel, pixel
+// centres on texel corners) as its own blended, linear and clamped draw, a
+// clear margin on either side of each picture; rows of them overlapping as
+// the town's houses do, the pictures taken from eight sheets in turn (more
+// texels than the caches hold, as in the game).
+void HalvedSprites(benchmark::State& state) {
+    gpu::DevicePtr d = MakeDevice(Kind::BlendedTextured);
+    if (!d) {
+        state.SkipWithError("no device");
+        return;
+    }
+    constexpr uint32_t kSheets = 8, kSheetW = 512, kSheetH = 256, kW = 64, kH = 128;
+    std::vector<gpu::TexturePtr> sheets(kSheets);
+    for (uint32_t k = 0; k < kSheets; ++k) {
+        gpu::LockedRect lr;
+        if (gpu::Failed(
+                d->CreateTexture(kSheetW, kSheetH, 1, 0, gpu::Format::A4R4G4B4, gpu::Pool::Managed, sheets[k])) ||
+            gpu::Failed(sheets[k]->LockRect(0, lr, nullptr))) {
+            state.SkipWithError("no texture");
+            return;
+        }
+        for (uint32_t y = 0; y < kSheetH; ++y)
+            for (uint32_t x = 0; x < kSheetW; ++x) {
+                // A house: a wall widening downwards to the picture's width.
+                const uint32_t px = x % kW, py = y % kH, margin = py < kH / 2 ? (kH / 2 - py) / 3 + 2 : 2;
+                const bool wall = px >= margin && px < kW - margin;
+                const uint16_t c = uint16_t(wall ? 0xF000 | ((x * 7 + y * 3 + k * 5) & 0x0FFF) : 0x0777);
+                std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch + x * 2, &c, 2);
+            }
+        (void)sheets[k]->UnlockRect(0); // the level locked above
+    }
+    for (uint32_t s : {gpu::kSampMagFilter, gpu::kSampMinFilter}) (void)d->SetSamplerState(0, s, gpu::kTexfLinear);
+    for (uint32_t s : {gpu::kSampAddressU, gpu::kSampAddressV}) (void)d->SetSamplerState(0, s, gpu::kTaddressClamp);
+    std::vector<ScreenVertex> v;
+    uint32_t picture = 0;
+    for (uint32_t y = 0; y + kH / 2 <= kBenchScreenHeight; y += kH / 4)
+        for (uint32_t x = (y / (kH / 4)) % 2 * (kW / 4); x + kW / 2 <= kBenchScreenWidth; x += kW / 2, ++picture) {
+            const uint32_t onSheet = picture / kSheets;
+            const float u0 = float(onSheet % (kSheetW / kW) * kW) / kSheetW,
+                        v0 = float(onSheet / (kSheetW / kW) % (kSheetH / kH) * kH) / kSheetH;
+            const float u1 = u0 + float(kW) / kSheetW, v1 = v0 + float(kH) / kSheetH;
+            const float x0 = float(x), y0 = float(y), x1 = x0 + kW / 2, y1 = y0 + kH / 2;
+            const uint32_t c = 0xFFFFFFFFu;
+            const ScreenVertex q[4] = {{x0, y0, 0, 1, c, u0, v0}, {x1, y0, 0, 1, c, u1, v0}, {x0, y1, 0, 1, c, u0, v1},
+                {x1, y1, 0, 1, c, u1, v1}};
+            v.insert(v.end(), q, q + 4);
+        }
+    const size_t sprites = v.size() / 4;
+    for (auto _ : state) {
+        for (size_t i = 0; i < sprites; ++i) {
+            (void)d->SetTexture(0, sheets[i % kSheets]); // a texture of the device
+            // As above: the draw has nothing to report that the figures could use.
+            (void)d->DrawPrimitiveUP(gpu::PrimitiveType::TriangleStrip, 2, &v[i * 4], sizeof(ScreenVertex));
+        }
+        FinishDraws(*d);
+        benchmark::ClobberMemory();
+    }
+    state.counters["draws/s"] =
+        benchmark::Counter(double(sprites) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(SmallDiamonds)->Unit(benchmark::kMillisecond);
+BENCHMARK(HalvedSprites)->Unit(benchmark::kMillisecond);
 BENCHMARK(TurnedDrops)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sprites, opaque_textured_64x64, Kind::OpaqueTextured)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Sprites, blended_textured_64x64, Kind::BlendedTextured)->Unit(benchmark::kMillisecond);

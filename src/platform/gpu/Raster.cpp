@@ -228,6 +228,9 @@ KV_GPU_INLINE uint32_t Texel(const TexSampler& s, const R& read, int32_t x, int3
 }
 
 constexpr int64_t kTexelOne = int64_t{1} << kUvBits, kTexelHalf = kTexelOne / 2;
+// The most whole texels a pixel along a row for which a linear fetch reads
+// the two rows' texels as one stretch each.
+constexpr int kMaxRowStride = 4;
 
 // Texel columns x .. x + count − 1 of row y (as Address gave it) with the
 // addressing mode applied to each column, into out; one run where all lie
@@ -396,6 +399,31 @@ void FetchLinear(const TexSampler& s, int64_t u, int64_t v, int64_t du, int64_t 
             if (fv != 0) lower = ReadRow<AU, AV>(s, read, Address<AV>(y + 1, s.height), x, n + 1, bottom);
             if constexpr (std::is_same_v<R, ReadArgb32>) PrefetchRows(s, y + 2, x, n + 1);
             BilinearFixed(s.simd, FixedFootprints{upper, upper + 1, lower, lower + 1, fu, fv}, n, out);
+            return;
+        }
+        if (dv == 0 && du > kTexelOne && du <= kMaxRowStride * kTexelOne) {
+            // A few texels per pixel along a row (a sprite drawn at a whole
+            // fraction of its size): the texels the run reads are one
+            // stretch of each of two rows, read (and widened) once, each
+            // pixel's pair a stride apart there.
+            const int stride = int(du >> kUvBits);
+            const int reach = stride * (n - 1) + 2; // at most stride · n, as stride >= 2
+            uint32_t top[kMaxRowStride * kChunk], bottom[kMaxRowStride * kChunk];
+            const int64_t x = (u - kTexelHalf) >> kUvBits, y = (v - kTexelHalf) >> kUvBits;
+            const uint32_t* upper = ReadRow<AU, AV>(s, read, Address<AV>(y, s.height), x, reach, top);
+            const uint32_t* lower = upper; // with fv = 0 the lower row has no weight
+            if (fv != 0) lower = ReadRow<AU, AV>(s, read, Address<AV>(y + 1, s.height), x, reach, bottom);
+            uint32_t t00[kChunk], t10[kChunk], t01[kChunk], t11[kChunk];
+            int split = 0;
+            if (stride == 2 && s.simd == SimdLevel::Avx2) {
+                split = SplitPairsAvx2(upper, n, t00, t10);
+                (void)SplitPairsAvx2(lower, n, t01, t11); // as many as the upper row's
+            }
+            for (int i = split; i < n; ++i) {
+                const int c = stride * i;
+                t00[i] = upper[c], t10[i] = upper[c + 1], t01[i] = lower[c], t11[i] = lower[c + 1];
+            }
+            BilinearFixed(s.simd, FixedFootprints{t00, t10, t01, t11, fu, fv}, n, out);
             return;
         }
     }

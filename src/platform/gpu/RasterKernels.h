@@ -89,6 +89,11 @@ int GouraudAvx2(const SpanAttrs& a, const uint32_t* tex, TexelUse use, int n, ui
 // The same with one colour for the whole run.
 int FlatAvx2(uint32_t flat, const uint32_t* tex, TexelUse use, int n, uint32_t* out);
 
+// even[i] = in[2i] and odd[i] = in[2i + 1] for the first pixels of a run
+// where the processor has AVX2. Returns how many it split (a multiple of
+// 8), the rest to the caller.
+int SplitPairsAvx2(const uint32_t* in, int n, uint32_t* even, uint32_t* odd);
+
 // dst[i] = src[i] | orMask for a run, where the processor has AVX2 (the
 // tail under a mask). Returns how many pixels it wrote: n, or 0.
 int CopyOrAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t orMask);

@@ -529,6 +529,21 @@ KV_AVX2 int FlatAvx2(uint32_t flat, const uint32_t* tex, TexelUse use, int n, ui
     return n;
 }
 
+KV_AVX2 int SplitPairsAvx2(const uint32_t* in, int n, uint32_t* even, uint32_t* odd) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 a = _mm256_loadu_ps(reinterpret_cast<const float*>(in + 2 * i));
+        const __m256 b = _mm256_loadu_ps(reinterpret_cast<const float*>(in + 2 * i + 8));
+        // In each 128-bit half the even (odd) words of a, then of b: put
+        // the halves' pieces back in order.
+        const __m256i e = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i o = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(even + i), _mm256_permute4x64_epi64(e, 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(odd + i), _mm256_permute4x64_epi64(o, 0xD8));
+    }
+    return i;
+}
+
 KV_AVX2 int CopyOrAvx2(const uint32_t* src, uint32_t* dst, int n, uint32_t orMask) {
     const __m256i orm = _mm256_set1_epi32(int32_t(orMask));
     int i = 0;
@@ -573,6 +588,7 @@ int BilinearSteps16Avx2(Format, const uint8_t*, size_t, int64_t, int64_t, int64_
 int WidenTexelsAvx2(Format, const uint8_t*, int, uint32_t*) { return 0; }
 int GouraudAvx2(const SpanAttrs&, const uint32_t*, TexelUse, int, uint32_t*) { return 0; }
 int FlatAvx2(uint32_t, const uint32_t*, TexelUse, int, uint32_t*) { return 0; }
+int SplitPairsAvx2(const uint32_t*, int, uint32_t*, uint32_t*) { return 0; }
 int CopyOrAvx2(const uint32_t*, uint32_t*, int, uint32_t) { return 0; }
 int BlendSrcAlphaAvx2(const uint32_t*, uint32_t*, int, uint32_t, uint32_t) { return 0; }
 #endif
