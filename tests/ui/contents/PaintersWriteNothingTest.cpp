@@ -115,7 +115,6 @@ struct RemainingWrites {
     std::vector<std::string> fields;
 };
 const RemainingWrites kRemainingWrites[] = {
-    {WindowScreen, {"control y"}},
     {WindowCompany, {"control x", "control y"}},
     {WindowBuildPalette, {"control height", "control width", "control x", "control y"}},
     {WindowFinance, {"control x", "control y"}},
