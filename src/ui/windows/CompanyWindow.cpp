@@ -35,7 +35,19 @@
 namespace kv_company_window {
 namespace {
 
-constexpr int kSettingsPage = 0, kHistoryPage = 2;
+constexpr int kSettingsPage = 0, kProfilePage = 1, kHistoryPage = 2;
+
+// The chart boxes of the first page and the name fields and the rating
+// chart of the profile page.
+constexpr PagePlace kPagePlaces[] = {
+    {kSettingsPage, CompanyFirstChartBox, 11, 168},
+    {kSettingsPage, CompanySecondChartBox, 11, 326},
+    {kProfilePage, CompanyCityName, 114, 36},
+    {kProfilePage, CompanyName, 396, 36},
+    {kProfilePage, CompanyRatingPicture, 591, 66},
+};
+
+int ShownPage() { return std::clamp(WindowTable[WindowCompany].page, kSettingsPage, kHistoryPage); }
 // The options-window rows of the two chart panels (options 65 and 66).
 constexpr int kRowFirstChart = 79, kRowSecondChart = 80;
 
@@ -103,18 +115,18 @@ void DrawFinancesPage(int x, int y, int a) {
     DrawMoneyText(x + 289, y + 40, now[kCash], DigitGroupSize, a, kHeaderValue);
     DrawChartPanel(AccountHistory[kSeriesCash].data(), WindowChartRange(WindowCompany, CompanyChartCash), WindowCompany,
         11, 54, 286, 109, kPoints, -1, kPageZeroScale, 0, 22, a, 0);
-    DrawControlPlaced(CompanyFirstChartBox, 11, 168, a);
+    DrawControl(CompanyFirstChartBox, a);
     DrawTextAt(FontKindAuto, GetWindowText(WindowCompany, 92), x + 40, y + 171, AlignLeft, a, kBodyValue);
-    if (OptionValue(OptionId::FirstChartPanel) != 0) DrawControlPlaced(CompanyChartTick, 11, 168, a);
+    if (OptionValue(OptionId::FirstChartPanel) != 0) DrawControlOver(CompanyChartTick, CompanyFirstChartBox, a);
 
     const AccountSeriesRow& railway = AccountHistory[kSeriesRailwayProfit];
     DrawRowPanelSimple(WindowCompany, 11, 194, 286, 1, 4, a, kCornersTop);
     DrawMoneyText(x + 289, y + 198, railway[0], DigitGroupSize, a, kHeaderValue);
     DrawChartPanel(railway.data(), WindowChartRange(WindowCompany, CompanyChartRailwayProfit), WindowCompany, 11, 212,
         286, 109, kPoints, -1, kPageZeroScale, 0, 23, a, 0);
-    DrawControlPlaced(CompanySecondChartBox, 11, 326, a);
+    DrawControl(CompanySecondChartBox, a);
     DrawTextAt(FontKindAuto, GetWindowText(WindowCompany, 93), x + 40, y + 329, AlignLeft, a, kBodyValue);
-    if (OptionValue(OptionId::SecondChartPanel) != 0) DrawControlPlaced(CompanyChartTick, 11, 326, a);
+    if (OptionValue(OptionId::SecondChartPanel) != 0) DrawControlOver(CompanyChartTick, CompanySecondChartBox, a);
 
     DrawRowPanelSimple(WindowCompany, 312, 36, 261, kBusinessTallyCount, 5, a, kCornersLeft);
     DrawMoneyColumn(x + 565, y + 40, PropertyBusiness.tallies.data(), kBusinessTallyCount, a);
@@ -128,7 +140,7 @@ void DrawFinancesPage(int x, int y, int a) {
 void DrawProfilePage(int x, int y, int a) {
     const MapTallyResultsRecord& t = MapTallyResults;
     DrawRowPanelSimple(WindowCompany, 11, 36, 267, 4, 25, a, kCornersTop);
-    DrawControlPlaced(CompanyCityName, 114, 36, a);
+    DrawControl(CompanyCityName, a);
     DrawGameText(GameInfo.cityName, x + 268, y + 40, a, kHeaderValue);
     DrawTextAt(FontKindAuto, GetCitySizeName(t.sizeClass), x + 268, y + 58, AlignRight, a, kHeaderValue);
     DrawTextAt(FontKindAuto, GetCityCharacterName(t.dominantClass), x + 268, y + 76, AlignRight, a, kHeaderValue);
@@ -141,7 +153,7 @@ void DrawProfilePage(int x, int y, int a) {
     for (std::size_t k = 0; k < city.size(); ++k) DrawCountAt(x + 268, y + 256 + kRowStep * int(k), city[k], a);
 
     DrawRowPanelSimple(WindowCompany, 293, 36, 267, 9, 36, a, kCornersAll);
-    DrawControlPlaced(CompanyName, 396, 36, a);
+    DrawControl(CompanyName, a);
     DrawGameText(GameInfo.companyName, x + 550, y + 40, a, kHeaderValue);
     const std::array<std::int64_t, 8> company = {t.trackCells, t.levelCrossings, t.tunnels, t.bridges, t.stations,
         t.platforms, t.stationsInUse, t.trainsInService};
@@ -153,7 +165,7 @@ void DrawProfilePage(int x, int y, int a) {
     for (std::size_t k = 0; k < works.size(); ++k) DrawCountAt(x + 550, y + 238 + kRowStep * int(k), works[k], a);
 
     DrawLegendPanel(WindowCompany, 573, 36, 216, 307, a, kCornersAll);
-    DrawControlPlaced(CompanyRatingPicture, 591, 66, a);
+    DrawControl(CompanyRatingPicture, a);
     DrawTextAt(FontKindAuto, GetWindowText(WindowCompany, 46), x + 581, y + 41, AlignLeft, a, kBodyValue);
     for (int k = 0; k < kRatingCount; ++k) {
         DrawTextAt(
@@ -247,8 +259,13 @@ RatingPoint RatingChartPoint(int axis, std::int64_t rating) {
     return {float(radius * std::cos(angle)), float(-radius * std::sin(angle))};
 }
 
-// The guide's pages follow the window's: 1 to 3.
-void CCompanyWindow::BeforePaint(int, int, int) { GuidePage = std::clamp(WindowTable[WindowCompany].page, 0, 2) + 1; }
+// The guide's pages follow the window's: 1 to 3. The shown page's controls
+// are placed.
+void CCompanyWindow::BeforePaint(int, int, int) {
+    using namespace kv_company_window;
+    GuidePage = ShownPage() + 1;
+    PlaceControlsOfPage(kPagePlaces, ShownPage());
+}
 
 int CCompanyWindow::Paint(int id, int x, int y, int alpha, float) {
     using namespace kv_company_window;
@@ -256,10 +273,9 @@ int CCompanyWindow::Paint(int id, int x, int y, int alpha, float) {
     const int a = DimWindowAlphaBehindFront(alpha, WindowCompany);
     DrawWindowFrame(WindowCompany, a);
     for (int control = CompanyBody; control <= CompanyLastTab; ++control) DrawControl(control, a);
-    const int page = std::clamp(WindowTable[WindowCompany].page, 0, 2);
-    switch (page) {
-    case 0: DrawFinancesPage(x, y, a); break;
-    case 1: DrawProfilePage(x, y, a); break;
+    switch (ShownPage()) {
+    case kSettingsPage: DrawFinancesPage(x, y, a); break;
+    case kProfilePage: DrawProfilePage(x, y, a); break;
     default: DrawYearPage(x, y, a, shownYear); break;
     }
     DrawVeilBehindFront(WindowCompany, alpha);

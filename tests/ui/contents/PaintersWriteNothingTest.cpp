@@ -115,14 +115,9 @@ struct RemainingWrites {
     std::vector<std::string> fields;
 };
 const RemainingWrites kRemainingWrites[] = {
-    {WindowCompany, {"control x", "control y"}},
     {WindowBuildPalette, {"control height", "control width", "control x", "control y"}},
-    {WindowFinance, {"control x", "control y"}},
     {WindowOptions, {"control flags", "control x", "control y"}},
     {WindowSystemMenu, {"control flags", "control height", "control x", "control y", "window 94"}},
-    {WindowStillCapture, {"control x", "control y"}},
-    {WindowMovieCapture, {"control x", "control y"}},
-    {WindowPrint, {"control x", "control y"}},
     {WindowShortcutEditor, {"control flags"}},
     {WindowMessageBox, {"control height", "window 102"}},
     {WindowPlaylist, {"control flags"}},
