@@ -7,24 +7,17 @@
 #include "ui/ControlTable.h"
 
 #include <cstddef>
-#include <initializer_list>
 #include <vector>
 
 namespace kvtest {
 
-// Controls first..last, skipping `drawerPlaced` (controls a shared drawer
-// places as it draws), with their drawers' records cleared.
-inline std::vector<UiControlRecord> LaidControls(int first, int last, std::initializer_list<int> drawerPlaced = {}) {
+// Controls first..last with their drawers' records cleared.
+inline std::vector<UiControlRecord> LaidControls(int first, int last) {
     std::vector<UiControlRecord> laid;
     for (int id = first; id <= last; ++id) {
-        UiControlRecord r{};
-        bool skipped = false;
-        for (int d : drawerPlaced) skipped = skipped || d == id;
-        if (!skipped) {
-            r = UiControlTable[std::size_t(id)];
-            r.left = r.top = r.right = r.bottom = 0;
-            r.drawn = 0;
-        }
+        UiControlRecord r = UiControlTable[std::size_t(id)];
+        r.left = r.top = r.right = r.bottom = 0;
+        r.drawn = 0;
         laid.push_back(r);
     }
     return laid;

@@ -115,7 +115,6 @@ struct RemainingWrites {
     std::vector<std::string> fields;
 };
 const RemainingWrites kRemainingWrites[] = {
-    {WindowBuildPalette, {"control height", "control width", "control x", "control y"}},
     {WindowOptions, {"control flags", "control x", "control y"}},
     {WindowSystemMenu, {"control flags", "control height", "control x", "control y", "window 94"}},
     {WindowShortcutEditor, {"control flags"}},
