@@ -186,9 +186,19 @@ void DrawProfilePage(int x, int y, int a) {
     }
 }
 
+// How many years back from the current one the accounts page shows.
+int YearsBack(int shownYear) { return GameCalendar.year - ClampCompanyWindowYear(shownYear, GameCalendar.year); }
+
+// The year buttons answer where there is a year to step to.
+void SetYearButtonsHittable(int shownYear) {
+    const int back = YearsBack(shownYear);
+    SetHittable(CompanyEarlierYear, OlderYearEnabled(back));
+    SetHittable(CompanyLaterYear, NewerYearEnabled(back));
+}
+
 void DrawYearPage(int x, int y, int a, int shownYear) {
     const int shown = ClampCompanyWindowYear(shownYear, GameCalendar.year);
-    const int back = GameCalendar.year - shown;
+    const int back = YearsBack(shownYear);
     const AccountBlock& block = CompanyAccounts[std::size_t(back)];
 
     DrawRowPanelSimple(WindowCompany, 11, 36, 287, 7, 55 + kRevenueTotal, a, kCornersTop);
@@ -209,8 +219,6 @@ void DrawYearPage(int x, int y, int a, int shownYear) {
 
     const bool older = OlderYearEnabled(back);
     const bool newer = NewerYearEnabled(back);
-    SetHittable(CompanyEarlierYear, older);
-    SetHittable(CompanyLaterYear, newer);
     DrawControl(CompanyEarlierYear, older ? a : a / 2);
     DrawControl(CompanyLaterYear, newer ? a : a / 2);
 
@@ -260,11 +268,13 @@ RatingPoint RatingChartPoint(int axis, std::int64_t rating) {
 }
 
 // The guide's pages follow the window's: 1 to 3. The shown page's controls
-// are placed.
+// are placed, and on the accounts page the year buttons made hittable where
+// they step.
 void CCompanyWindow::BeforePaint(int, int, int) {
     using namespace kv_company_window;
     GuidePage = ShownPage() + 1;
     PlaceControlsOfPage(kPagePlaces, ShownPage());
+    if (ShownPage() == kHistoryPage) SetYearButtonsHittable(shownYear);
 }
 
 int CCompanyWindow::Paint(int id, int x, int y, int alpha, float) {

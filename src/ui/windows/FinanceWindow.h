@@ -133,8 +133,8 @@ public:
     std::int32_t selectedPropertyMarker = -1;
 
 private:
-    // Before a paint: the shown page's controls placed, or the quantity
-    // pop-up's height taken from its rows.
+    // Before a paint: the shown page's controls placed and its list's scroll
+    // kept to the list, or the quantity pop-up's height taken from its rows.
     void LayOut(int id) const;
     // The painters: the window's page, and the two pop-ups, which draw
     // their rows and a black outline; they leave the controls' drawn marks

@@ -70,6 +70,17 @@ int ShownPage() {
     return page == FinanceStockPage || page == FinanceLoanPage ? page : FinancePropertyPage;
 }
 
+// The shown page's controls placed, and its list's scroll kept inside the
+// list with the thumb placed for it.
+void LayOutPage(int page) {
+    PlaceControlsOfPage(kPagePlaces, page);
+    switch (page) {
+    case FinanceStockPage: UpdateScrollThumbStockListC(); break;
+    case FinanceLoanPage: UpdateScrollThumbStockListB(); break;
+    default: UpdateScrollThumbStockListA(); break;
+    }
+}
+
 enum GuidePageOfWindow : int { GuideBuy = 1, GuideSell = 2, GuideBonds = 3, GuideProperties = 4 };
 
 bool OptionRowOn(int row) {
@@ -134,7 +145,6 @@ void DrawStocksPage(int x, int y, int a, const FinanceWindowChoices& s) {
     const int mode = s.tradeMode;
     DrawControlPressed(FinanceBuyMode, a, 0, 0, mode == 0 ? 1 : 0);
     DrawControlPressed(FinanceSellMode, a, 0, 0, mode == 1 ? 1 : 0);
-    UpdateScrollThumbStockListC();
     DrawScrollControls(FinanceStockScrollTrack, 206.0f, a);
 
     const int selected = std::clamp(s.selectedStock, 0, kStockCount - 1);
@@ -196,7 +206,6 @@ void DrawStocksPage(int x, int y, int a, const FinanceWindowChoices& s) {
 void DrawBondsPage(int x, int y, int a, const FinanceWindowChoices& s) {
     DrawControlPressed(FinanceShortTerm, a, 0, 0, s.bondTerm == 0 ? 1 : 0);
     DrawControlPressed(FinanceLongTerm, a, 0, 0, s.bondTerm == 1 ? 1 : 0);
-    UpdateScrollThumbStockListB();
     DrawScrollControls(FinanceLoanScrollTrack, 223.0f, a);
 
     DrawRowPanelSimple(WindowFinance, 11, 58, 314, 1, 27, a, kCornersTop);
@@ -240,7 +249,6 @@ void DrawBondsPage(int x, int y, int a, const FinanceWindowChoices& s) {
 
 void DrawPropertiesPage(int x, int y, int a, const FinanceWindowChoices& s, int marker) {
     for (int k = 0; k < 10; ++k) DrawControlPressed(FinanceFirstGroup + k, a, 0, 0, s.propertyTab == k ? 1 : 0);
-    UpdateScrollThumbStockListA();
     const int scrollAlpha = PropertyMarkerList.shownCount <= kListRows ? a * 7 / 10 : a;
     DrawScrollControls(FinancePropertyScrollTrack, 206.0f, scrollAlpha);
 
@@ -400,7 +408,7 @@ void CFinanceWindow::LayOut(int id) const {
         WindowTable[std::size_t(WindowShareQuantityList)].height =
             kPopUpRowStep * ShareQuantityRowCountOf(choices) + kListPadding;
     else if (id != WindowLoanAmountList)
-        PlaceControlsOfPage(kPagePlaces, ShownPage());
+        LayOutPage(ShownPage());
 }
 
 int ShareQuantityRowCount() { return kv_finance_paint::ShareQuantityRowCountOf(TheFinanceWindow().choices); }

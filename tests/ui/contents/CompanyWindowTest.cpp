@@ -1,7 +1,8 @@
 // The company window: page 2's shown year pulled into the fifteen kept
-// years, its year buttons, the three 15-year charts on one range, and the
-// rating chart's points.
+// years, its year buttons, the three 15-year charts on one range, the
+// rating chart's points, and each page's controls placed before it paints.
 #include "ContentsTestSupport.h"
+#include "LaidControls.h"
 
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
@@ -10,6 +11,7 @@
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/FamiliesFixture.h"
+#include "ui/WindowClassTable.h"
 
 #include <cmath>
 
@@ -71,6 +73,50 @@ TEST_F(CompanyWindowTest, YearButtonsFollowTheYearsWithData) {
         EXPECT_EQ((UiControlTable[757].flags & kControlHittable) != 0, c.older);
         EXPECT_EQ((UiControlTable[758].flags & kControlHittable) != 0, c.newer);
     }
+}
+
+// Before the window paints, the shown page's chart boxes, name fields and
+// rating chart are placed (another page's stay where they were) and the
+// accounts page's year buttons take their hit flags. The painter draws
+// them (and the tick over each box that is on) where they stand and
+// changes none of them.
+TEST_F(CompanyWindowTest, EachPagePlacesItsControlsBeforeItPaints) {
+    constexpr int kKept = -1, kElsewhere = 999;
+    struct Case {
+        int page, control, x, y; // kKept: left where it was
+    };
+    const Case cases[] = {
+        {0, CompanyFirstChartBox, 11, 168},
+        {0, CompanySecondChartBox, 11, 326},
+        {0, CompanyCityName, kKept, kKept},
+        {1, CompanyCityName, 114, 36},
+        {1, CompanyName, 396, 36},
+        {1, CompanyRatingPicture, 591, 66},
+        {1, CompanyFirstChartBox, kKept, kKept},
+        {2, CompanyRatingPicture, kKept, kKept},
+        {2, CompanyEarlierYear, kKept, kKept},
+    };
+    Option(OptionId::FirstChartPanel).value = 1;
+    Option(OptionId::SecondChartPanel).value = 1;
+    FindAllWindowControlRanges();
+    const WindowRecord& w = WindowTable[WindowCompany];
+    CWindowClass& family = WindowObject(WindowCompany);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "page " << c.page << ", control " << c.control);
+        WindowTable[WindowCompany].page = c.page;
+        UiControlTable[std::size_t(c.control)].x = kElsewhere;
+        UiControlTable[std::size_t(c.control)].y = kElsewhere;
+        family.BeforePaint(WindowCompany, 40, 30);
+        EXPECT_EQ(UiControlTable[std::size_t(c.control)].x, c.x == kKept ? kElsewhere : c.x);
+        EXPECT_EQ(UiControlTable[std::size_t(c.control)].y, c.y == kKept ? kElsewhere : c.y);
+        // Other values in, which a painter that placed them again would undo.
+        PutOtherLayout(w.firstControl, w.lastControl);
+        const std::vector<UiControlRecord> laid = LaidControls(w.firstControl, w.lastControl);
+        (void)family.Paint(WindowCompany, 40, 30, 255, 1.0f);
+        EXPECT_TRUE(LaidControls(w.firstControl, w.lastControl) == laid);
+    }
+    Option(OptionId::FirstChartPanel).value = 0;
+    Option(OptionId::SecondChartPanel).value = 0;
 }
 
 TEST_F(CompanyWindowTest, ThreeYearChartsShareOneRange) {
