@@ -81,6 +81,47 @@ constexpr std::int64_t kRatingFull = 10'000;
 constexpr int kProfileHistory = 20;
 const std::array<std::int64_t, kProfileHistory> kNoProfileHistory{};
 
+// The charts whose ranges grow with what they have shown since the window
+// opened: their page, points, least value per pixel, panel and title.
+struct RangedChart {
+    int page;
+    CompanyChart chart;
+    int points;
+    std::int64_t leastPerPixel;
+    int x, y, width, height, title;
+};
+constexpr RangedChart kRangedCharts[] = {
+    {kSettingsPage, CompanyChartCash, kPoints, kPageZeroScale, 11, 54, 286, 109, 22},
+    {kSettingsPage, CompanyChartRailwayProfit, kPoints, kPageZeroScale, 11, 212, 286, 109, 23},
+    {kSettingsPage, CompanyChartBusinessProfit, kPoints, kPageZeroScale, 573, 36, 216, 307, 24},
+    {kProfilePage, CompanyChartProfile, kProfileHistory, kProfileScale, 11, 109, 267, 125, 35},
+};
+
+const std::int64_t* ChartValues(CompanyChart chart) {
+    switch (chart) {
+    case CompanyChartCash: return AccountHistory[kSeriesCash].data();
+    case CompanyChartRailwayProfit: return AccountHistory[kSeriesRailwayProfit].data();
+    case CompanyChartBusinessProfit: return AccountHistory[kSeriesBusinessProfit].data();
+    default: return kNoProfileHistory.data();
+    }
+}
+
+// The shown page's charts take in the values they show this frame.
+void WidenChartRanges(int page) {
+    for (const RangedChart& c : kRangedCharts)
+        if (c.page == page)
+            (void)UpdateChartRange(WindowChartRange(WindowCompany, c.chart), ChartValues(c.chart), c.points);
+}
+
+void DrawRangedChart(CompanyChart chart, int alpha) {
+    for (const RangedChart& c : kRangedCharts) {
+        if (c.chart != chart) continue;
+        const ChartRange& range = WindowChartRange(WindowCompany, chart);
+        DrawChartPanelB(ChartValues(chart), WindowCompany, c.x, c.y, c.width, c.height, c.points, -1, c.leastPerPixel,
+            0, c.title, alpha, 0, range.minimum, range.maximum);
+    }
+}
+
 std::int64_t SaturatingDifference(std::int64_t a, std::int64_t b) {
     std::int64_t d = 0;
     if (!__builtin_sub_overflow(a, b, &d)) return d;
@@ -113,8 +154,7 @@ void DrawFinancesPage(int x, int y, int a) {
     const AccountBlock& now = CompanyAccounts[0];
     DrawRowPanelSimple(WindowCompany, 11, 36, 286, 1, 3, a, kCornersTop);
     DrawMoneyText(x + 289, y + 40, now[kCash], DigitGroupSize, a, kHeaderValue);
-    DrawChartPanel(AccountHistory[kSeriesCash].data(), WindowChartRange(WindowCompany, CompanyChartCash), WindowCompany,
-        11, 54, 286, 109, kPoints, -1, kPageZeroScale, 0, 22, a, 0);
+    DrawRangedChart(CompanyChartCash, a);
     DrawControl(CompanyFirstChartBox, a);
     DrawTextAt(FontKindAuto, GetWindowText(WindowCompany, 92), x + 40, y + 171, AlignLeft, a, kBodyValue);
     if (OptionValue(OptionId::FirstChartPanel) != 0) DrawControlOver(CompanyChartTick, CompanyFirstChartBox, a);
@@ -122,8 +162,7 @@ void DrawFinancesPage(int x, int y, int a) {
     const AccountSeriesRow& railway = AccountHistory[kSeriesRailwayProfit];
     DrawRowPanelSimple(WindowCompany, 11, 194, 286, 1, 4, a, kCornersTop);
     DrawMoneyText(x + 289, y + 198, railway[0], DigitGroupSize, a, kHeaderValue);
-    DrawChartPanel(railway.data(), WindowChartRange(WindowCompany, CompanyChartRailwayProfit), WindowCompany, 11, 212,
-        286, 109, kPoints, -1, kPageZeroScale, 0, 23, a, 0);
+    DrawRangedChart(CompanyChartRailwayProfit, a);
     DrawControl(CompanySecondChartBox, a);
     DrawTextAt(FontKindAuto, GetWindowText(WindowCompany, 93), x + 40, y + 329, AlignLeft, a, kBodyValue);
     if (OptionValue(OptionId::SecondChartPanel) != 0) DrawControlOver(CompanyChartTick, CompanySecondChartBox, a);
@@ -132,8 +171,7 @@ void DrawFinancesPage(int x, int y, int a) {
     DrawMoneyColumn(x + 565, y + 40, PropertyBusiness.tallies.data(), kBusinessTallyCount, a);
 
     const AccountSeriesRow& business = AccountHistory[kSeriesBusinessProfit];
-    DrawChartPanel(business.data(), WindowChartRange(WindowCompany, CompanyChartBusinessProfit), WindowCompany, 573, 36,
-        216, 307, kPoints, -1, kPageZeroScale, 0, 24, a, 0);
+    DrawRangedChart(CompanyChartBusinessProfit, a);
     DrawMoneyText(x + 783, y + 40, business[0], DigitGroupSize, a, kBodyValue);
 }
 
@@ -145,8 +183,7 @@ void DrawProfilePage(int x, int y, int a) {
     DrawTextAt(FontKindAuto, GetCitySizeName(t.sizeClass), x + 268, y + 58, AlignRight, a, kHeaderValue);
     DrawTextAt(FontKindAuto, GetCityCharacterName(t.dominantClass), x + 268, y + 76, AlignRight, a, kHeaderValue);
     DrawCountAt(x + 268, y + 94, t.class6Total, a);
-    DrawChartPanel(kNoProfileHistory.data(), WindowChartRange(WindowCompany, CompanyChartProfile), WindowCompany, 11,
-        109, 267, 125, kProfileHistory, -1, kProfileScale, 0, 35, a, 0);
+    DrawRangedChart(CompanyChartProfile, a);
 
     DrawRowPanelSimple(WindowCompany, 11, 234, 267, 6, 29, a, kCornersBottom);
     const std::array<std::int64_t, 5> city = {t.roads, t.ports, t.airports, t.parksAndSchools, t.totals[0]};
@@ -268,12 +305,13 @@ RatingPoint RatingChartPoint(int axis, std::int64_t rating) {
 }
 
 // The guide's pages follow the window's: 1 to 3. The shown page's controls
-// are placed, and on the accounts page the year buttons made hittable where
-// they step.
+// are placed, its charts' ranges widened to this frame's values, and on the
+// accounts page the year buttons made hittable where they step.
 void CCompanyWindow::BeforePaint(int, int, int) {
     using namespace kv_company_window;
     GuidePage = ShownPage() + 1;
     PlaceControlsOfPage(kPagePlaces, ShownPage());
+    WidenChartRanges(ShownPage());
     if (ShownPage() == kHistoryPage) SetYearButtonsHittable(shownYear);
 }
 

@@ -1,6 +1,7 @@
 // The company window: page 2's shown year pulled into the fifteen kept
 // years, its year buttons, the three 15-year charts on one range, the
-// rating chart's points, and each page's controls placed before it paints.
+// rating chart's points, and each page's controls placed and charts' ranges
+// widened before it paints.
 #include "ContentsTestSupport.h"
 #include "LaidControls.h"
 
@@ -8,6 +9,7 @@
 #include "sim/CompanyAccounts.h"
 #include "support/ThreadedSuites.h"
 #include "ui/WindowLayerState.h"
+#include "ui/contents/BarCharts.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/FamiliesFixture.h"
@@ -117,6 +119,41 @@ TEST_F(CompanyWindowTest, EachPagePlacesItsControlsBeforeItPaints) {
     }
     Option(OptionId::FirstChartPanel).value = 0;
     Option(OptionId::SecondChartPanel).value = 0;
+}
+
+// The charts' ranges grow with the values they show, before the window
+// paints and only for the page shown; the painter draws over the range it
+// finds and leaves it.
+TEST_F(CompanyWindowTest, TheShownChartsRangesGrowBeforeThePagePaints) {
+    struct Case {
+        int page, chart, maximum, minimum;
+    };
+    const Case cases[] = {
+        {0, CompanyChartCash, 7'000'000, 0},
+        {0, CompanyChartRailwayProfit, 0, -300},
+        {0, CompanyChartBusinessProfit, 5, 0},
+        {1, CompanyChartCash, 0, 0},
+        {1, CompanyChartProfile, 0, 0},
+        {2, CompanyChartRailwayProfit, 0, 0},
+    };
+    AccountHistory[kSeriesCash][3] = 7'000'000;
+    AccountHistory[kSeriesRailwayProfit][29] = -300;
+    AccountHistory[kSeriesBusinessProfit][0] = 5;
+    CWindowClass& family = WindowObject(WindowCompany);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "page " << c.page << ", chart " << c.chart);
+        ResetWindowChartRanges(WindowCompany);
+        WindowTable[WindowCompany].page = c.page;
+        family.BeforePaint(WindowCompany, 0, 0);
+        ChartRange& range = WindowChartRange(WindowCompany, c.chart);
+        EXPECT_EQ(range.maximum, c.maximum);
+        EXPECT_EQ(range.minimum, c.minimum);
+        range = {1, -1};
+        (void)family.Paint(WindowCompany, 0, 0, 255, 1.0f);
+        EXPECT_EQ(range.maximum, 1);
+        EXPECT_EQ(range.minimum, -1);
+    }
+    ResetWindowChartRanges(WindowCompany);
 }
 
 TEST_F(CompanyWindowTest, ThreeYearChartsShareOneRange) {
