@@ -83,11 +83,8 @@ TEST_F(CompanyWindowTest, YearButtonsFollowTheYearsWithData) {
 // them (and the tick over each box that is on) where they stand and
 // changes none of them.
 TEST_F(CompanyWindowTest, EachPagePlacesItsControlsBeforeItPaints) {
-    constexpr int kKept = -1, kElsewhere = 999;
-    struct Case {
-        int page, control, x, y; // kKept: left where it was
-    };
-    const Case cases[] = {
+    constexpr int kKept = kKeptPlace;
+    const PagePlaceCase cases[] = {
         {0, CompanyFirstChartBox, 11, 168},
         {0, CompanySecondChartBox, 11, 326},
         {0, CompanyCityName, kKept, kKept},
@@ -101,22 +98,7 @@ TEST_F(CompanyWindowTest, EachPagePlacesItsControlsBeforeItPaints) {
     Option(OptionId::FirstChartPanel).value = 1;
     Option(OptionId::SecondChartPanel).value = 1;
     FindAllWindowControlRanges();
-    const WindowRecord& w = WindowTable[WindowCompany];
-    CWindowClass& family = WindowObject(WindowCompany);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "page " << c.page << ", control " << c.control);
-        WindowTable[WindowCompany].page = c.page;
-        UiControlTable[std::size_t(c.control)].x = kElsewhere;
-        UiControlTable[std::size_t(c.control)].y = kElsewhere;
-        family.BeforePaint(WindowCompany, 40, 30);
-        EXPECT_EQ(UiControlTable[std::size_t(c.control)].x, c.x == kKept ? kElsewhere : c.x);
-        EXPECT_EQ(UiControlTable[std::size_t(c.control)].y, c.y == kKept ? kElsewhere : c.y);
-        // Other values in, which a painter that placed them again would undo.
-        PutOtherLayout(w.firstControl, w.lastControl);
-        const std::vector<UiControlRecord> laid = LaidControls(w.firstControl, w.lastControl);
-        (void)family.Paint(WindowCompany, 40, 30, 255, 1.0f);
-        EXPECT_TRUE(LaidControls(w.firstControl, w.lastControl) == laid);
-    }
+    ExpectPlacedBeforePaint(WindowCompany, cases, 40, 30);
     Option(OptionId::FirstChartPanel).value = 0;
     Option(OptionId::SecondChartPanel).value = 0;
 }

@@ -3,10 +3,16 @@
 // a test can find it unchanged after Paint: each control's record without
 // what its drawer records as it draws (the hit rectangle, the drawn flag),
 // and other values put into the laid fields, which a painter that laid
-// them out again would undo.
+// them out again would undo; and a page's places checked that way.
 #include "ui/ControlTable.h"
+#include "ui/WindowClassTable.h"
+#include "ui/WindowTable.h"
+#include "ui/windows/WindowClass.h"
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace kvtest {
@@ -34,6 +40,38 @@ inline void PutOtherLayout(int first, int last) {
         c.height += 11;
         c.page = std::uint8_t(c.page + 2);
         c.flags ^= kControlHittable;
+    }
+}
+
+// A control a window's page places before the window paints: its place on
+// `page`, or kKeptPlace where that page leaves it where it was.
+inline constexpr int kKeptPlace = -1;
+struct PagePlaceCase {
+    int page = 0;
+    int control = 0;
+    int x = kKeptPlace, y = kKeptPlace;
+};
+
+// For each case: the window shown on the case's page, the control put
+// elsewhere and the window laid out as the layer does; the control's place
+// after BeforePaint, then other values in every laid field of the window's
+// controls, which Paint must leave.
+inline void ExpectPlacedBeforePaint(int window, std::span<const PagePlaceCase> cases, int x, int y) {
+    constexpr int kElsewhere = 999;
+    WindowRecord& w = WindowTable[std::size_t(window)];
+    CWindowClass& family = WindowObject(window);
+    for (const PagePlaceCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "page " << c.page << ", control " << c.control);
+        w.page = c.page;
+        UiControlRecord& control = UiControlTable[std::size_t(c.control)];
+        control.x = control.y = kElsewhere;
+        family.BeforePaint(window, x, y);
+        EXPECT_EQ(control.x, c.x == kKeptPlace ? kElsewhere : c.x);
+        EXPECT_EQ(control.y, c.y == kKeptPlace ? kElsewhere : c.y);
+        PutOtherLayout(w.firstControl, w.lastControl);
+        const std::vector<UiControlRecord> laid = LaidControls(w.firstControl, w.lastControl);
+        (void)family.Paint(window, x, y, 255, 1.0f);
+        EXPECT_TRUE(LaidControls(w.firstControl, w.lastControl) == laid);
     }
 }
 

@@ -127,11 +127,8 @@ TEST_F(StocksWindowTest, PaintingEveryPageWritesNothingOfTheEconomy) {
 // offers: ten to buy, as many millions as are held to sell. The painters
 // draw them where they stand and move none of them, nor the pop-up.
 TEST_F(StocksWindowTest, EachPageAndThePopUpAreLaidOutBeforeTheyPaint) {
-    constexpr int kKept = -1, kElsewhere = 999;
-    struct Place {
-        int page, control, x, y; // kKept: left where it was
-    };
-    const Place places[] = {
+    constexpr int kKept = kKeptPlace;
+    const PagePlaceCase places[] = {
         {FinanceStockPage, FinanceBuy, 11, 279},
         {FinanceStockPage, FinanceSell, 11, 279},
         {FinanceStockPage, FinanceQuantityField, 163, 220},
@@ -148,23 +145,9 @@ TEST_F(StocksWindowTest, EachPageAndThePopUpAreLaidOutBeforeTheyPaint) {
     };
     InitStockMarket();
     FindAllWindowControlRanges();
-    CFinanceWindow& family = kvtest::Family<CFinanceWindow>();
-    const WindowRecord& w = WindowTable[WindowFinance];
-    for (const Place& c : places) {
-        SCOPED_TRACE(::testing::Message() << "page " << c.page << ", control " << c.control);
-        WindowTable[WindowFinance].page = c.page;
-        UiControlTable[std::size_t(c.control)].x = kElsewhere;
-        UiControlTable[std::size_t(c.control)].y = kElsewhere;
-        family.BeforePaint(WindowFinance, 5, 5);
-        EXPECT_EQ(UiControlTable[std::size_t(c.control)].x, c.x == kKept ? kElsewhere : c.x);
-        EXPECT_EQ(UiControlTable[std::size_t(c.control)].y, c.y == kKept ? kElsewhere : c.y);
-        // Other values in, which a painter that placed them again would undo.
-        PutOtherLayout(w.firstControl, w.lastControl);
-        const std::vector<UiControlRecord> laid = LaidControls(w.firstControl, w.lastControl);
-        (void)family.Paint(WindowFinance, 5, 5, 255, 1.0f);
-        EXPECT_TRUE(LaidControls(w.firstControl, w.lastControl) == laid);
-    }
+    ExpectPlacedBeforePaint(WindowFinance, places, 5, 5);
 
+    CFinanceWindow& family = kvtest::Family<CFinanceWindow>();
     struct PopUp {
         int mode;
         std::int64_t held;
