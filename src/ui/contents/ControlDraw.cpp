@@ -244,12 +244,19 @@ static void DrawLookOffset(int id, const UiControlRecord& c, int extraX, int ext
     DrawLookAt(id, c, x, y, c.x + extraX, c.y + extraY, alpha);
 }
 
-void DrawControlPlaced(int id, int x, int y, int alpha) {
-    if (!IsControl(id)) return;
-    UiControlRecord& c = UiControlTable[size_t(id)];
-    c.x = x;
-    c.y = y;
-    DrawControl(id, alpha);
+void DrawControlOver(int id, int place, int alpha) {
+    if (!IsControl(id) || !IsControl(place)) return;
+    const UiControlRecord &c = UiControlTable[size_t(id)], &at = UiControlTable[size_t(place)];
+    DrawControlOffset(id, at.x - c.x, at.y - c.y, alpha);
+}
+
+void PlaceControlsOfPage(std::span<const PagePlace> places, int page) {
+    for (const PagePlace& p : places) {
+        if (p.page != page || !IsControl(p.id)) continue;
+        UiControlRecord& c = UiControlTable[size_t(p.id)];
+        c.x = p.x;
+        c.y = p.y;
+    }
 }
 
 void DrawControlOffset(int id, int extraX, int extraY, int alpha) {

@@ -3,14 +3,14 @@
 // framed button, a tab, a check box, a text box ...) and recording, while
 // drawing, where it landed: its screen rectangle and its drawn-this-frame
 // mark, which the hit test relies on (on the paint's sheet while a window
-// paints, ui/ControlHits.h). A drawer writes nothing else, but
-// DrawControlPlaced moves its control first. The wrappers find the
-// position from the owner window; the scaled, zoomed and rotated drawers
-// stretch or turn a control's picture.
+// paints, ui/ControlHits.h). A drawer writes nothing else. The wrappers
+// find the position from the owner window; the scaled, zoomed and rotated
+// drawers stretch or turn a control's picture.
 //
 // Main thread only, inside the frame's scene.
 #include <array>
 #include <cstdint>
+#include <span>
 
 inline constexpr int kFrameStyleCount = 12;
 inline constexpr int kFrameStyleColourCount = 11;
@@ -38,8 +38,20 @@ extern std::uint32_t PressedColour;
 void DrawControlAt(int id, int baseX, int baseY, int offsetX, int offsetY, int alpha);
 void DrawControl(int id, int alpha);
 void DrawControlOffset(int id, int extraX, int extraY, int alpha);
-// Moves the control to (x, y) inside its window and draws it there.
-void DrawControlPlaced(int id, int x, int y, int alpha);
+// Draws the control where control `place` stands inside the control's
+// window (a tick over its box), leaving both records as they are.
+void DrawControlOver(int id, int place, int alpha);
+
+// A control's place inside its window on one page of it, for a control its
+// descriptor leaves unplaced: the family places the shown page's controls
+// before the window paints, and the painter draws them where they stand.
+struct PagePlace {
+    int page = 0;
+    int id = 0;
+    int x = 0, y = 0;
+};
+// Moves the listed controls of `page` to their places.
+void PlaceControlsOfPage(std::span<const PagePlace> places, int page);
 void DrawControlInWindow(int window, int id, int extraX, int extraY, int alpha);
 // Drawn with the pressed look when pressed is 1 (from a copy of its record).
 void DrawControlPressed(int id, int alpha, int extraX, int extraY, int pressed);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <optional>
 #include <span>
 
 PaletteItemLookupRecord PaletteItemLookup{};
@@ -289,8 +290,36 @@ int TrackPieceCodeOfItem(int group, int item) {
     return TrackTypeForKind(item, group - kFirstTrackGroup);
 }
 
-void DrawPaletteItemPreview(
-    int control, int group, int item, int pictureControl, int rotation, int viewDirection, int alpha) {
+// Where an item's picture stands in its preview: the record's preview place
+// shifted for the view direction.
+static void PreviewPicturePlace(const PaletteItemFields& f, int view, int& px, int& py) {
+    px = f.previewX + f.shiftX[std::size_t(view & 3)];
+    py = f.previewY + f.shiftY[std::size_t(view & 3)];
+}
+
+std::optional<PaletteItemRect> PaletteItemPictureArea(int control, int group, int item, int viewDirection) {
+    using namespace palette_items;
+    if (!IsValidControl(control) || !ValidItem(group, item) || group == 0) return std::nullopt;
+    const PaletteItemFields f = FieldsOf(group, item);
+    if (f.used != kItemUsed) return std::nullopt;
+    int px = 0, py = 0;
+    PreviewPicturePlace(f, viewDirection, px, py);
+    const UiControlRecord& c = UiControlTable[std::size_t(control)];
+    return PaletteItemRect{c.x + px, c.y + py, f.areaWidth, f.areaHeight};
+}
+
+void PlacePaletteItemPicture(int pictureControl, int control, int group, int item, int viewDirection) {
+    const std::optional<PaletteItemRect> area = PaletteItemPictureArea(control, group, item, viewDirection);
+    if (!area || !palette_items::IsValidControl(pictureControl)) return;
+    UiControlRecord& picture = UiControlTable[std::size_t(pictureControl)];
+    picture.x = area->x;
+    picture.y = area->y;
+    picture.width = area->width;
+    picture.height = area->height;
+    picture.flags = 0;
+}
+
+void DrawPaletteItemPreview(int control, int group, int item, int rotation, int viewDirection, int alpha) {
     using namespace palette_items;
     if (!IsValidControl(control) || !ValidItem(group, item)) return;
     const PanelRect panel = ControlPanel(control);
@@ -301,28 +330,18 @@ void DrawPaletteItemPreview(
         return;
     }
     const PaletteItemFields f = FieldsOf(group, item);
-    const int px = f.previewX + f.shiftX[std::size_t(view)];
-    const int py = f.previewY + f.shiftY[std::size_t(view)];
+    int px = 0, py = 0;
+    PreviewPicturePlace(f, view, px, py);
     DrawIsoGrid(px, panel.width, panel.left, panel.top, panel.height, py, alpha);
     if (f.used != kItemUsed) return;
-    if (IsValidControl(pictureControl)) {
-        UiControlRecord& picture = UiControlTable[std::size_t(pictureControl)];
-        const UiControlRecord& c = UiControlTable[std::size_t(control)];
-        picture.x = c.x + px;
-        picture.y = c.y + py;
-        picture.width = f.areaWidth;
-        picture.height = f.areaHeight;
-        picture.flags = 0;
-    }
     const SavedViewport kept;
     if (!SetViewportClipped(panel.left + MainBarSlide() + 1, panel.top + 1, panel.width - 2, panel.height - 2)) return;
     const float scale = group == kSmallPictureGroup ? 0.5f : 1.0f;
     DrawItemPicture(group, item, rotation, view, panel.left + MainBarSlide() + px, panel.top + py, scale);
 }
 
-void DrawPaletteItemPreviewSimple(int control, int group, int item, int pictureControl, int alpha) {
-    using namespace palette_items;
-    DrawPaletteItemPreview(control, group, item, pictureControl, 0, 0, alpha);
+void DrawPaletteItemPreviewSimple(int control, int group, int item, int alpha) {
+    DrawPaletteItemPreview(control, group, item, 0, 0, alpha);
 }
 
 void DrawPaletteItemButton(int control, int group, int item, int alpha, int rotation) {

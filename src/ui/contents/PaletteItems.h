@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // The fields of one 64-byte item record (little-endian 32-bit values but
 // for the state byte and the two rows of signed direction bytes).
@@ -92,11 +93,9 @@ int LayoutPaletteItems(int mode, int row, int first, int baseY, int group, int b
 // The piece code of a track item (groups 45-55); −1 for none.
 int TrackPieceCodeOfItem(int group, int item);
 
-// The preview panel of an item in the control's rectangle; the picture
-// control takes the picture area.
-void DrawPaletteItemPreview(
-    int control, int group, int item, int pictureControl, int rotation, int viewDirection, int alpha);
-void DrawPaletteItemPreviewSimple(int control, int group, int item, int pictureControl, int alpha);
+// The preview panel of an item in the control's rectangle.
+void DrawPaletteItemPreview(int control, int group, int item, int rotation, int viewDirection, int alpha);
+void DrawPaletteItemPreviewSimple(int control, int group, int item, int alpha);
 // The list button of an item relative to the control's rectangle.
 void DrawPaletteItemButton(int control, int group, int item, int alpha, int rotation);
 void DrawPaletteItemButtonSimple(int control, int group, int item, int alpha);
@@ -107,8 +106,18 @@ void DrawPaletteItemButtonAt(int left, int top, int width, int height, int group
 // its extent, half the picture's size.
 struct PaletteItemRect {
     int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const PaletteItemRect&, const PaletteItemRect&) = default;
 };
 PaletteItemRect ItemButtonRect(const PaletteItemFields& fields);
+// The area, inside the control's window, where the preview draws the
+// item's picture: the record's preview place shifted for the view
+// direction, its picture area in size; none where the preview draws no
+// picture (group 0's empty grid, an unused record, a control or an item
+// outside the tables).
+std::optional<PaletteItemRect> PaletteItemPictureArea(int control, int group, int item, int viewDirection);
+// Puts the preview's picture control on that area, not hittable, before
+// the palette paints; leaves it where it is when there is none.
+void PlacePaletteItemPicture(int pictureControl, int control, int group, int item, int viewDirection);
 
 // The name of an item (the first text of its pair in table A); null
 // outside the table.

@@ -116,8 +116,12 @@ void DrawFields(const CaptureLayout& l, int x, int y, int width, int p, int alph
     DrawInt64Text(x + width - 31, y + p + 42, h, 0, AlignCentre, two, kTextColour);
 }
 
-void Draw(const CaptureLayout& l, int x, int y, int alpha) {
-    WindowRecord& win = WindowTable[std::size_t(l.window)];
+int RowY(int preview, int row) { return preview + 62 + kRowStep * row; }
+
+// The frame's controls fitted to the window's size and the option rows'
+// boxes placed under the preview, whose height follows the width.
+void Place(const CaptureLayout& l) {
+    const WindowRecord& win = WindowTable[std::size_t(l.window)];
     const int width = win.width, height = win.height;
     const int p = CapturePreviewHeight(width);
     Control(l.first).width = width;
@@ -126,7 +130,16 @@ void Draw(const CaptureLayout& l, int x, int y, int alpha) {
     Control(l.first + 1).y = height - 27;
     Control(l.first + 2).x = width - 57;
     Control(l.first + 3).x = width - 35;
+    for (int r = 0; r < l.rowCount; ++r) {
+        UiControlRecord& c = Control(l.rows[std::size_t(r)].control);
+        c.x = 11;
+        c.y = RowY(p, r);
+    }
+}
 
+void Draw(const CaptureLayout& l, int x, int y, int alpha) {
+    const int width = WindowTable[std::size_t(l.window)].width;
+    const int p = CapturePreviewHeight(width);
     ClearWindowControlsDrawn(l.window);
     DrawWindowFrame(l.window, alpha);
     for (int id = l.first; id < l.first + kCaptureFrameControls; ++id) DrawControl(id, alpha);
@@ -139,21 +152,12 @@ void Draw(const CaptureLayout& l, int x, int y, int alpha) {
     }
     for (int r = 0; r < l.rowCount; ++r) {
         const OptionRow& row = l.rows[std::size_t(r)];
-        const int rowY = p + 62 + kRowStep * r;
-        UiControlRecord& c = Control(row.control);
-        c.x = 11;
-        c.y = rowY;
         DrawControl(row.control, alpha);
         DrawTextAt(
-            FontKindAuto, GetWindowText(l.window, row.text), x + 40, y + rowY + 3, AlignLeft, alpha, kTextColour);
-        if (GetOptionValue(l.entries[r]) == 1) {
-            UiControlRecord& check = Control(l.check);
-            check.x = 11;
-            check.y = rowY;
-            DrawControl(l.check, alpha);
-        }
+            FontKindAuto, GetWindowText(l.window, row.text), x + 40, y + RowY(p, r) + 3, AlignLeft, alpha, kTextColour);
+        if (GetOptionValue(l.entries[r]) == 1) DrawControlOver(l.check, row.control, alpha);
     }
-    DrawControlOffset(l.start, 11, p + 62 + kRowStep * l.rowCount, alpha);
+    DrawControlOffset(l.start, 11, RowY(p, l.rowCount), alpha);
 }
 
 // ------------------------------------------------------------ commands
@@ -220,11 +224,14 @@ constexpr AspectGrip kAspectGrips[] = {
 } // namespace
 } // namespace kv_capture_window
 
-// A window with a layout names the capture's guide page.
+// A window with a layout names the capture's guide page and is laid out.
 void CCaptureWindow::BeforePaint(int id, int, int) {
     using namespace kv_capture_window;
-    if (std::any_of(kLayouts.begin(), kLayouts.end(), [id](const CaptureLayout& l) { return l.window == id; }))
-        GuidePage = kGuidePageOfCapture;
+    for (const CaptureLayout& l : kLayouts)
+        if (l.window == id) {
+            GuidePage = kGuidePageOfCapture;
+            Place(l);
+        }
 }
 
 int CCaptureWindow::Paint(int id, int x, int y, int alpha, float) {

@@ -35,7 +35,19 @@
 namespace kv_company_window {
 namespace {
 
-constexpr int kSettingsPage = 0, kHistoryPage = 2;
+constexpr int kSettingsPage = 0, kProfilePage = 1, kHistoryPage = 2;
+
+// The chart boxes of the first page and the name fields and the rating
+// chart of the profile page.
+constexpr PagePlace kPagePlaces[] = {
+    {kSettingsPage, CompanyFirstChartBox, 11, 168},
+    {kSettingsPage, CompanySecondChartBox, 11, 326},
+    {kProfilePage, CompanyCityName, 114, 36},
+    {kProfilePage, CompanyName, 396, 36},
+    {kProfilePage, CompanyRatingPicture, 591, 66},
+};
+
+int ShownPage() { return std::clamp(WindowTable[WindowCompany].page, kSettingsPage, kHistoryPage); }
 // The options-window rows of the two chart panels (options 65 and 66).
 constexpr int kRowFirstChart = 79, kRowSecondChart = 80;
 
@@ -69,6 +81,47 @@ constexpr std::int64_t kRatingFull = 10'000;
 constexpr int kProfileHistory = 20;
 const std::array<std::int64_t, kProfileHistory> kNoProfileHistory{};
 
+// The charts whose ranges grow with what they have shown since the window
+// opened: their page, points, least value per pixel, panel and title.
+struct RangedChart {
+    int page;
+    CompanyChart chart;
+    int points;
+    std::int64_t leastPerPixel;
+    int x, y, width, height, title;
+};
+constexpr RangedChart kRangedCharts[] = {
+    {kSettingsPage, CompanyChartCash, kPoints, kPageZeroScale, 11, 54, 286, 109, 22},
+    {kSettingsPage, CompanyChartRailwayProfit, kPoints, kPageZeroScale, 11, 212, 286, 109, 23},
+    {kSettingsPage, CompanyChartBusinessProfit, kPoints, kPageZeroScale, 573, 36, 216, 307, 24},
+    {kProfilePage, CompanyChartProfile, kProfileHistory, kProfileScale, 11, 109, 267, 125, 35},
+};
+
+const std::int64_t* ChartValues(CompanyChart chart) {
+    switch (chart) {
+    case CompanyChartCash: return AccountHistory[kSeriesCash].data();
+    case CompanyChartRailwayProfit: return AccountHistory[kSeriesRailwayProfit].data();
+    case CompanyChartBusinessProfit: return AccountHistory[kSeriesBusinessProfit].data();
+    default: return kNoProfileHistory.data();
+    }
+}
+
+// The shown page's charts take in the values they show this frame.
+void WidenChartRanges(int page) {
+    for (const RangedChart& c : kRangedCharts)
+        if (c.page == page)
+            (void)UpdateChartRange(WindowChartRange(WindowCompany, c.chart), ChartValues(c.chart), c.points);
+}
+
+void DrawRangedChart(CompanyChart chart, int alpha) {
+    for (const RangedChart& c : kRangedCharts) {
+        if (c.chart != chart) continue;
+        const ChartRange& range = WindowChartRange(WindowCompany, chart);
+        DrawChartPanelB(ChartValues(chart), WindowCompany, c.x, c.y, c.width, c.height, c.points, -1, c.leastPerPixel,
+            0, c.title, alpha, 0, range.minimum, range.maximum);
+    }
+}
+
 std::int64_t SaturatingDifference(std::int64_t a, std::int64_t b) {
     std::int64_t d = 0;
     if (!__builtin_sub_overflow(a, b, &d)) return d;
@@ -101,47 +154,43 @@ void DrawFinancesPage(int x, int y, int a) {
     const AccountBlock& now = CompanyAccounts[0];
     DrawRowPanelSimple(WindowCompany, 11, 36, 286, 1, 3, a, kCornersTop);
     DrawMoneyText(x + 289, y + 40, now[kCash], DigitGroupSize, a, kHeaderValue);
-    DrawChartPanel(AccountHistory[kSeriesCash].data(), WindowChartRange(WindowCompany, CompanyChartCash), WindowCompany,
-        11, 54, 286, 109, kPoints, -1, kPageZeroScale, 0, 22, a, 0);
-    DrawControlPlaced(CompanyFirstChartBox, 11, 168, a);
+    DrawRangedChart(CompanyChartCash, a);
+    DrawControl(CompanyFirstChartBox, a);
     DrawTextAt(FontKindAuto, GetWindowText(WindowCompany, 92), x + 40, y + 171, AlignLeft, a, kBodyValue);
-    if (OptionValue(OptionId::FirstChartPanel) != 0) DrawControlPlaced(CompanyChartTick, 11, 168, a);
+    if (OptionValue(OptionId::FirstChartPanel) != 0) DrawControlOver(CompanyChartTick, CompanyFirstChartBox, a);
 
     const AccountSeriesRow& railway = AccountHistory[kSeriesRailwayProfit];
     DrawRowPanelSimple(WindowCompany, 11, 194, 286, 1, 4, a, kCornersTop);
     DrawMoneyText(x + 289, y + 198, railway[0], DigitGroupSize, a, kHeaderValue);
-    DrawChartPanel(railway.data(), WindowChartRange(WindowCompany, CompanyChartRailwayProfit), WindowCompany, 11, 212,
-        286, 109, kPoints, -1, kPageZeroScale, 0, 23, a, 0);
-    DrawControlPlaced(CompanySecondChartBox, 11, 326, a);
+    DrawRangedChart(CompanyChartRailwayProfit, a);
+    DrawControl(CompanySecondChartBox, a);
     DrawTextAt(FontKindAuto, GetWindowText(WindowCompany, 93), x + 40, y + 329, AlignLeft, a, kBodyValue);
-    if (OptionValue(OptionId::SecondChartPanel) != 0) DrawControlPlaced(CompanyChartTick, 11, 326, a);
+    if (OptionValue(OptionId::SecondChartPanel) != 0) DrawControlOver(CompanyChartTick, CompanySecondChartBox, a);
 
     DrawRowPanelSimple(WindowCompany, 312, 36, 261, kBusinessTallyCount, 5, a, kCornersLeft);
     DrawMoneyColumn(x + 565, y + 40, PropertyBusiness.tallies.data(), kBusinessTallyCount, a);
 
     const AccountSeriesRow& business = AccountHistory[kSeriesBusinessProfit];
-    DrawChartPanel(business.data(), WindowChartRange(WindowCompany, CompanyChartBusinessProfit), WindowCompany, 573, 36,
-        216, 307, kPoints, -1, kPageZeroScale, 0, 24, a, 0);
+    DrawRangedChart(CompanyChartBusinessProfit, a);
     DrawMoneyText(x + 783, y + 40, business[0], DigitGroupSize, a, kBodyValue);
 }
 
 void DrawProfilePage(int x, int y, int a) {
     const MapTallyResultsRecord& t = MapTallyResults;
     DrawRowPanelSimple(WindowCompany, 11, 36, 267, 4, 25, a, kCornersTop);
-    DrawControlPlaced(CompanyCityName, 114, 36, a);
+    DrawControl(CompanyCityName, a);
     DrawGameText(GameInfo.cityName, x + 268, y + 40, a, kHeaderValue);
     DrawTextAt(FontKindAuto, GetCitySizeName(t.sizeClass), x + 268, y + 58, AlignRight, a, kHeaderValue);
     DrawTextAt(FontKindAuto, GetCityCharacterName(t.dominantClass), x + 268, y + 76, AlignRight, a, kHeaderValue);
     DrawCountAt(x + 268, y + 94, t.class6Total, a);
-    DrawChartPanel(kNoProfileHistory.data(), WindowChartRange(WindowCompany, CompanyChartProfile), WindowCompany, 11,
-        109, 267, 125, kProfileHistory, -1, kProfileScale, 0, 35, a, 0);
+    DrawRangedChart(CompanyChartProfile, a);
 
     DrawRowPanelSimple(WindowCompany, 11, 234, 267, 6, 29, a, kCornersBottom);
     const std::array<std::int64_t, 5> city = {t.roads, t.ports, t.airports, t.parksAndSchools, t.totals[0]};
     for (std::size_t k = 0; k < city.size(); ++k) DrawCountAt(x + 268, y + 256 + kRowStep * int(k), city[k], a);
 
     DrawRowPanelSimple(WindowCompany, 293, 36, 267, 9, 36, a, kCornersAll);
-    DrawControlPlaced(CompanyName, 396, 36, a);
+    DrawControl(CompanyName, a);
     DrawGameText(GameInfo.companyName, x + 550, y + 40, a, kHeaderValue);
     const std::array<std::int64_t, 8> company = {t.trackCells, t.levelCrossings, t.tunnels, t.bridges, t.stations,
         t.platforms, t.stationsInUse, t.trainsInService};
@@ -153,7 +202,7 @@ void DrawProfilePage(int x, int y, int a) {
     for (std::size_t k = 0; k < works.size(); ++k) DrawCountAt(x + 550, y + 238 + kRowStep * int(k), works[k], a);
 
     DrawLegendPanel(WindowCompany, 573, 36, 216, 307, a, kCornersAll);
-    DrawControlPlaced(CompanyRatingPicture, 591, 66, a);
+    DrawControl(CompanyRatingPicture, a);
     DrawTextAt(FontKindAuto, GetWindowText(WindowCompany, 46), x + 581, y + 41, AlignLeft, a, kBodyValue);
     for (int k = 0; k < kRatingCount; ++k) {
         DrawTextAt(
@@ -174,9 +223,19 @@ void DrawProfilePage(int x, int y, int a) {
     }
 }
 
+// How many years back from the current one the accounts page shows.
+int YearsBack(int shownYear) { return GameCalendar.year - ClampCompanyWindowYear(shownYear, GameCalendar.year); }
+
+// The year buttons answer where there is a year to step to.
+void SetYearButtonsHittable(int shownYear) {
+    const int back = YearsBack(shownYear);
+    SetHittable(CompanyEarlierYear, OlderYearEnabled(back));
+    SetHittable(CompanyLaterYear, NewerYearEnabled(back));
+}
+
 void DrawYearPage(int x, int y, int a, int shownYear) {
     const int shown = ClampCompanyWindowYear(shownYear, GameCalendar.year);
-    const int back = GameCalendar.year - shown;
+    const int back = YearsBack(shownYear);
     const AccountBlock& block = CompanyAccounts[std::size_t(back)];
 
     DrawRowPanelSimple(WindowCompany, 11, 36, 287, 7, 55 + kRevenueTotal, a, kCornersTop);
@@ -197,8 +256,6 @@ void DrawYearPage(int x, int y, int a, int shownYear) {
 
     const bool older = OlderYearEnabled(back);
     const bool newer = NewerYearEnabled(back);
-    SetHittable(CompanyEarlierYear, older);
-    SetHittable(CompanyLaterYear, newer);
     DrawControl(CompanyEarlierYear, older ? a : a / 2);
     DrawControl(CompanyLaterYear, newer ? a : a / 2);
 
@@ -247,8 +304,16 @@ RatingPoint RatingChartPoint(int axis, std::int64_t rating) {
     return {float(radius * std::cos(angle)), float(-radius * std::sin(angle))};
 }
 
-// The guide's pages follow the window's: 1 to 3.
-void CCompanyWindow::BeforePaint(int, int, int) { GuidePage = std::clamp(WindowTable[WindowCompany].page, 0, 2) + 1; }
+// The guide's pages follow the window's: 1 to 3. The shown page's controls
+// are placed, its charts' ranges widened to this frame's values, and on the
+// accounts page the year buttons made hittable where they step.
+void CCompanyWindow::BeforePaint(int, int, int) {
+    using namespace kv_company_window;
+    GuidePage = ShownPage() + 1;
+    PlaceControlsOfPage(kPagePlaces, ShownPage());
+    WidenChartRanges(ShownPage());
+    if (ShownPage() == kHistoryPage) SetYearButtonsHittable(shownYear);
+}
 
 int CCompanyWindow::Paint(int id, int x, int y, int alpha, float) {
     using namespace kv_company_window;
@@ -256,10 +321,9 @@ int CCompanyWindow::Paint(int id, int x, int y, int alpha, float) {
     const int a = DimWindowAlphaBehindFront(alpha, WindowCompany);
     DrawWindowFrame(WindowCompany, a);
     for (int control = CompanyBody; control <= CompanyLastTab; ++control) DrawControl(control, a);
-    const int page = std::clamp(WindowTable[WindowCompany].page, 0, 2);
-    switch (page) {
-    case 0: DrawFinancesPage(x, y, a); break;
-    case 1: DrawProfilePage(x, y, a); break;
+    switch (ShownPage()) {
+    case kSettingsPage: DrawFinancesPage(x, y, a); break;
+    case kProfilePage: DrawProfilePage(x, y, a); break;
     default: DrawYearPage(x, y, a, shownYear); break;
     }
     DrawVeilBehindFront(WindowCompany, alpha);

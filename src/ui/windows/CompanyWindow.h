@@ -7,7 +7,8 @@
 // the painter, the commands, the open effect, the hit rules and the year the
 // accounts page shows. The painter reads the books, the series and the
 // tallies in place and writes none of them: the charts' running ranges live
-// with the charts (ui/contents/BarCharts.h).
+// with the charts (ui/contents/BarCharts.h) and are widened, the page's
+// controls placed and the year buttons' hit flags set before it paints.
 //
 // Main thread only.
 #include "ui/ControlLayout.h"

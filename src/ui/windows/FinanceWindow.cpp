@@ -204,6 +204,7 @@ void WindowCommands(CWindowLayer* layer, CFinanceWindow& w, int id) {
 void CFinanceWindow::BeforePaint(int id, int, int) {
     if (id != WindowShareQuantityList && id != WindowLoanAmountList)
         GuidePage = FinanceGuidePage(WindowTable[WindowFinance].page, choices.tradeMode);
+    LayOut(id);
 }
 
 int CFinanceWindow::Paint(int id, int x, int y, int alpha, float) {

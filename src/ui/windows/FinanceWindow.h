@@ -133,9 +133,12 @@ public:
     std::int32_t selectedPropertyMarker = -1;
 
 private:
-    // The painters: the window's page, and the two pop-ups, which size and
-    // draw their rows and a black outline; they leave the controls' drawn
-    // marks of earlier frames alone and have no frame, veil or guide.
+    // Before a paint: the shown page's controls placed and its list's scroll
+    // kept to the list, or the quantity pop-up's height taken from its rows.
+    void LayOut(int id) const;
+    // The painters: the window's page, and the two pop-ups, which draw
+    // their rows and a black outline; they leave the controls' drawn marks
+    // of earlier frames alone and have no frame, veil or guide.
     void PaintWindow(int x, int y, int alpha) const;
     void PaintShareQuantityList(int x, int y, int alpha) const;
     void PaintLoanAmountList(int x, int y, int alpha) const;

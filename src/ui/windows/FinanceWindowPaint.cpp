@@ -49,6 +49,38 @@ constexpr int kCornersAll = kCornersTop | kCornersBottom;
 constexpr int kValueX = 313;
 constexpr char16_t kNoValue[] = u"-";
 
+// The trade, loan and sale rows' controls below the pages' panels, and the
+// property page's locate button and its icon at the list's foot.
+constexpr PagePlace kPagePlaces[] = {
+    {FinanceStockPage, FinanceBuy, 11, 279},
+    {FinanceStockPage, FinanceSell, 11, 279},
+    {FinanceStockPage, FinanceQuantityField, 163, 220},
+    {FinanceStockPage, FinanceDescriptionsBox, 339, 279},
+    {FinanceLoanPage, FinanceLoanAmountField, 163, 220},
+    {FinanceLoanPage, FinanceBorrow, 11, 279},
+    {FinancePropertyPage, FinanceSellProperty, 11, 279},
+    {FinancePropertyPage, FinanceMarkersBox, 339, 279},
+    {FinancePropertyPage, FinanceLocate, 692, 279},
+    {FinancePropertyPage, FinanceLocateIcon, 701, 279},
+};
+
+// The page drawn: the stock or loan page, any other value the property page.
+int ShownPage() {
+    const int page = WindowTable[WindowFinance].page;
+    return page == FinanceStockPage || page == FinanceLoanPage ? page : FinancePropertyPage;
+}
+
+// The shown page's controls placed, and its list's scroll kept inside the
+// list with the thumb placed for it.
+void LayOutPage(int page) {
+    PlaceControlsOfPage(kPagePlaces, page);
+    switch (page) {
+    case FinanceStockPage: UpdateScrollThumbStockListC(); break;
+    case FinanceLoanPage: UpdateScrollThumbStockListB(); break;
+    default: UpdateScrollThumbStockListA(); break;
+    }
+}
+
 enum GuidePageOfWindow : int { GuideBuy = 1, GuideSell = 2, GuideBonds = 3, GuideProperties = 4 };
 
 bool OptionRowOn(int row) {
@@ -113,7 +145,6 @@ void DrawStocksPage(int x, int y, int a, const FinanceWindowChoices& s) {
     const int mode = s.tradeMode;
     DrawControlPressed(FinanceBuyMode, a, 0, 0, mode == 0 ? 1 : 0);
     DrawControlPressed(FinanceSellMode, a, 0, 0, mode == 1 ? 1 : 0);
-    UpdateScrollThumbStockListC();
     DrawScrollControls(FinanceStockScrollTrack, 206.0f, a);
 
     const int selected = std::clamp(s.selectedStock, 0, kStockCount - 1);
@@ -131,18 +162,18 @@ void DrawStocksPage(int x, int y, int a, const FinanceWindowChoices& s) {
     const StockTradeFigures trade = ComputeStockTrade(stock, mode, quantity);
     DrawRowPanelSimple(WindowFinance, 11, 202, 314, 4, sell ? 16 : 10, a, kCornersBottom);
     if (sell)
-        DrawControlPlaced(FinanceSell, 11, 279, noShares ? a / 2 : a);
+        DrawControl(FinanceSell, noShares ? a / 2 : a);
     else
-        DrawControlPlaced(FinanceBuy, 11, 279, a);
-    DrawControlPlaced(FinanceQuantityField, 163, 220, a);
+        DrawControl(FinanceBuy, a);
+    DrawControl(FinanceQuantityField, a);
     DrawMoneyText(x + kValueX, y + 206, stock.sharesHeld, DigitGroupSize, a, kPanelValue);
     DrawMoneyText(x + kValueX, y + 224, quantity, DigitGroupSize, a, kListText);
     DrawMoneyOrDash(x + kValueX, y + 242, trade.shown, trade.amount, a, kPanelValue);
     DrawMoneyOrDash(x + kValueX, y + 260, trade.shown, trade.commission, a, kPanelValue);
 
-    DrawControlPlaced(FinanceDescriptionsBox, 339, 279, sell ? a / 2 : a);
+    DrawControl(FinanceDescriptionsBox, sell ? a / 2 : a);
     DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 23), x + 368, y + 282, AlignLeft, a, kListText);
-    if (OptionRowOn(kOptionRowTradeHelp)) DrawControlPlaced(FinanceDescriptionsTick, 339, 279, a);
+    if (OptionRowOn(kOptionRowTradeHelp)) DrawControlOver(FinanceDescriptionsTick, FinanceDescriptionsBox, a);
 
     const ListBox l = ListOf(x, y);
     const int u = l.w / 20;
@@ -175,7 +206,6 @@ void DrawStocksPage(int x, int y, int a, const FinanceWindowChoices& s) {
 void DrawBondsPage(int x, int y, int a, const FinanceWindowChoices& s) {
     DrawControlPressed(FinanceShortTerm, a, 0, 0, s.bondTerm == 0 ? 1 : 0);
     DrawControlPressed(FinanceLongTerm, a, 0, 0, s.bondTerm == 1 ? 1 : 0);
-    UpdateScrollThumbStockListB();
     DrawScrollControls(FinanceLoanScrollTrack, 223.0f, a);
 
     DrawRowPanelSimple(WindowFinance, 11, 58, 314, 1, 27, a, kCornersTop);
@@ -188,13 +218,13 @@ void DrawBondsPage(int x, int y, int a, const FinanceWindowChoices& s) {
         owed = std::numeric_limits<std::int64_t>::max();
     DrawMoneyText(x + kValueX, y + 206, owed, DigitGroupSize, a, kPanelValue);
     // The amount stands in its entry field: the field goes first.
-    DrawControlPlaced(FinanceLoanAmountField, 163, 220, a);
+    DrawControl(FinanceLoanAmountField, a);
     DrawMoneyText(x + kValueX, y + 224, s.bondAmount, DigitGroupSize, a, kListText);
     const int term = std::clamp(s.bondTerm, 0, 1);
     DrawMoneyText(x + kValueX, y + 242, ApplyEconomyRate(s.bondAmount, term + 1), DigitGroupSize, a, kPanelValue);
     DrawDateText(GameCalendar.year + term + 1, GameCalendar.month, GameCalendar.day, x + kValueX, y + 260, AlignRight,
         a, kPanelValue);
-    DrawControlPlaced(FinanceBorrow, 11, 279, a);
+    DrawControl(FinanceBorrow, a);
 
     const ListBox l = ListOf(x, y);
     const int u = l.w / 20;
@@ -219,7 +249,6 @@ void DrawBondsPage(int x, int y, int a, const FinanceWindowChoices& s) {
 
 void DrawPropertiesPage(int x, int y, int a, const FinanceWindowChoices& s, int marker) {
     for (int k = 0; k < 10; ++k) DrawControlPressed(FinanceFirstGroup + k, a, 0, 0, s.propertyTab == k ? 1 : 0);
-    UpdateScrollThumbStockListA();
     const int scrollAlpha = PropertyMarkerList.shownCount <= kListRows ? a * 7 / 10 : a;
     DrawScrollControls(FinancePropertyScrollTrack, 206.0f, scrollAlpha);
 
@@ -245,13 +274,13 @@ void DrawPropertiesPage(int x, int y, int a, const FinanceWindowChoices& s, int 
             DrawTextAt(FontKindAuto, kNoValue, x + kValueX, y + 152 + 18 * row, AlignRight, a, kPanelValue);
     }
     const bool canSell = used && s.propertyTab != 0;
-    DrawControlPlaced(FinanceSellProperty, 11, 279, canSell ? a : a / 3);
+    DrawControl(FinanceSellProperty, canSell ? a : a / 3);
     if (!canSell) RecordControlDrawn(FinanceSellProperty, 0);
-    DrawControlPlaced(FinanceMarkersBox, 339, 279, a);
-    if (OptionRowOn(kOptionRowPropertyHelp)) DrawControlPlaced(FinanceMarkersTick, 339, 279, a);
+    DrawControl(FinanceMarkersBox, a);
+    if (OptionRowOn(kOptionRowPropertyHelp)) DrawControlOver(FinanceMarkersTick, FinanceMarkersBox, a);
     DrawTextAt(FontKindAuto, GetWindowText(WindowFinance, 66), x + 368, y + 282, AlignLeft, a, kListText);
-    DrawControlPlaced(FinanceLocate, 692, 279, a);
-    DrawControlPlaced(FinanceLocateIcon, 701, 279, a);
+    DrawControl(FinanceLocate, a);
+    DrawControl(FinanceLocateIcon, a);
 
     const ListBox l = ListOf(x, y);
     const int u = l.w / 40;
@@ -321,7 +350,7 @@ void CFinanceWindow::PaintWindow(int x, int y, int alpha) const {
     const int a = DimWindowAlphaBehindFront(alpha, WindowFinance);
     DrawWindowFrame(WindowFinance, a);
     for (int id = FinanceBody; id <= FinancePropertyTab; ++id) DrawControl(id, a);
-    switch (WindowTable[WindowFinance].page) {
+    switch (ShownPage()) {
     case FinanceStockPage: DrawStocksPage(x, y, a, choices); break;
     case FinanceLoanPage: DrawBondsPage(x, y, a, choices); break;
     default: DrawPropertiesPage(x, y, a, choices, selectedPropertyMarker); break;
@@ -363,7 +392,6 @@ int ShareQuantityRowCountOf(const FinanceWindowChoices& s) {
 
 void DrawShareQuantityListOf(const FinanceWindowChoices& s, int x, int y, int alpha) {
     const int count = ShareQuantityRowCountOf(s);
-    WindowTable[std::size_t(WindowShareQuantityList)].height = kPopUpRowStep * count + kListPadding;
     DrawRows(WindowShareQuantityList, FinanceFirstQuantityRow, count, x, y, alpha, QuantityOfRow);
 }
 
@@ -373,6 +401,15 @@ void DrawLoanAmountListImpl(int x, int y, int alpha) {
 
 } // namespace
 } // namespace kv_finance_paint
+
+void CFinanceWindow::LayOut(int id) const {
+    using namespace kv_finance_paint;
+    if (id == WindowShareQuantityList)
+        WindowTable[std::size_t(WindowShareQuantityList)].height =
+            kPopUpRowStep * ShareQuantityRowCountOf(choices) + kListPadding;
+    else if (id != WindowLoanAmountList)
+        LayOutPage(ShownPage());
+}
 
 int ShareQuantityRowCount() { return kv_finance_paint::ShareQuantityRowCountOf(TheFinanceWindow().choices); }
 

@@ -203,10 +203,9 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
     if (mode == 0) {
         DrawRowPanelSimple(
             WindowBuildPalette, kCostBoxX, kCostBoxY, kCostBoxWidth0, kCostRows, kLayLabels, a, kCostCorners);
-        const PaletteItemSlot s = SelectedItem(0, tab);
-        const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
-        const int rotation = PaletteItemState(category, subtype);
-        DrawPaletteItemPreview(BuildTrackPreview, category, subtype, BuildPicture, rotation, view, a);
+        const PalettePreviewItem shown = PreviewItemShown(WindowBuildPalette, false, SelectedItem(0, tab));
+        const int category = shown.group, subtype = shown.item;
+        DrawPaletteItemPreview(BuildTrackPreview, category, subtype, shown.rotation, view, a);
         if (category >= 1) {
             DrawName(x, y, 206, category, subtype, a);
             CostBoxAmounts amounts = TrackCostBox(selected == kTrackPaletteTrackEntry, category, subtype);
@@ -218,18 +217,16 @@ static void DrawTrackPage(int x, int y, int alpha, int a) {
         DrawRemoveVeils(x, y, BuildTrackPreview, kCostBoxWidth0, a, 2);
         DrawRowPanelSimple(
             WindowBuildPalette, kCostBoxX, kCostBoxY, kCostBoxWidth0, kCostRows, kTrackRemoveLabels, a, kCostCorners);
+        const PalettePreviewItem shown = PreviewItemShown(WindowBuildPalette, true, {});
+        DrawPaletteItemPreview(BuildTrackPreview, shown.group, shown.item, shown.rotation, view, a);
         if (FrontDialog == WindowBuildPalette) {
             const int category = ToolSelection.previewCategory, subtype = ToolSelection.previewSubtype;
-            DrawPaletteItemPreview(BuildTrackPreview, std::max(category, 0), std::max(subtype, 0), BuildPicture,
-                ToolSelection.previewDirection, view, a);
             if (category >= 1) {
                 DrawName(x, y, 206, category, subtype, a);
                 const std::int64_t first = ChargeTwentyPercentOfHeightCost(
                     ToolSelection.level, 0, category, subtype, ToolSelection.x, ToolSelection.y);
                 DrawAmounts(x, y, 204, first, 0, first, a);
             }
-        } else {
-            DrawPaletteItemPreview(BuildTrackPreview, 0, 0, BuildPicture, 0, view, a);
         }
         if (OptionValue(OptionId::AreaOperations) != 0) {
             const bool removal = OptionValue(OptionId::AreaRemoval) != 0;
@@ -271,10 +268,9 @@ static void DrawStationPage(int x, int y, int a) {
     if (mode == 0) {
         DrawRowPanelSimple(WindowBuildPalette, kCostBoxX, kCostBoxY, kCostBoxWidth1, kCostRows,
             tab == 0 ? kPlaceLabels0 : kPlaceLabels1, a, kCostCorners);
-        const PaletteItemSlot s = SelectedItem(1, tab);
-        const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
-        const int rotation = PaletteItemState(category, subtype);
-        DrawPaletteItemPreview(BuildStationPreview, category, subtype, BuildPicture, rotation, view, a);
+        const PalettePreviewItem shown = PreviewItemShown(WindowBuildPalette, false, SelectedItem(1, tab));
+        const int category = shown.group, subtype = shown.item;
+        DrawPaletteItemPreview(BuildStationPreview, category, subtype, shown.rotation, view, a);
         if (category >= 1 && category != kStationCategory) {
             DrawName(x, y, 238, category, subtype, a);
             const CostBoxAmounts amounts = StationCostBox(tab, selected, category, subtype);
@@ -285,9 +281,9 @@ static void DrawStationPage(int x, int y, int a) {
         DrawRowPanelSimple(WindowBuildPalette, kCostBoxX, kCostBoxY, kCostBoxWidth1, kCostRows,
             tab == 0 ? kStationRemoveLabels0 : kStationRemoveLabels1, a, kCostCorners);
         const int category = ToolSelection.previewCategory, subtype = ToolSelection.previewSubtype;
+        const PalettePreviewItem shown = PreviewItemShown(WindowBuildPalette, true, {});
+        DrawPaletteItemPreview(BuildStationPreview, shown.group, shown.item, shown.rotation, view, a);
         if (front) {
-            DrawPaletteItemPreview(BuildStationPreview, std::max(category, 0), std::max(subtype, 0), BuildPicture,
-                ToolSelection.previewDirection, view, a);
             if (category >= 1) {
                 DrawName(x, y, 238, category, subtype, a);
                 const std::size_t sub = std::size_t(std::clamp(subtype, 0, kToolSubtypes - 1));
@@ -300,8 +296,6 @@ static void DrawStationPage(int x, int y, int a) {
                     ToolSelection.x, ToolSelection.y, ToolSelection.level);
                 DrawAmounts(x, y, 236, first, second, first + second, a);
             }
-        } else {
-            DrawPaletteItemPreview(BuildStationPreview, 0, 0, BuildPicture, 0, view, a);
         }
     }
     const int sizeAlpha = StationSizeControlsOn(tab) ? a : a / 3;
@@ -337,12 +331,13 @@ static void PrepareTrackPage() {
     panel.flags = kControlHittable;
     PlaceLevelGauge(0);
     ThePaletteWindows().areaSelectionHint[0] = TrackAreaRemoval() && TakeAreaSelection();
-    if (ThePaletteWindows().trackAction != 0) return;
-    const PaletteItemSlot s = SelectedItem(0, tab);
-    const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
-    ToolSelection.category = category;
-    ToolSelection.subtype = subtype;
-    ToolSelection.direction = PaletteItemState(category, subtype);
+    const bool remove = ThePaletteWindows().trackAction != 0;
+    const PalettePreviewItem shown = PreviewItemShown(WindowBuildPalette, remove, SelectedItem(0, tab));
+    PlacePaletteItemPicture(BuildPicture, BuildTrackPreview, shown.group, shown.item, ViewRotationCopy & 3);
+    if (remove) return;
+    ToolSelection.category = shown.group;
+    ToolSelection.subtype = shown.item;
+    ToolSelection.direction = shown.rotation;
 }
 
 // Page 1: the tab's item controls laid out, the tabs and the list's scroll
@@ -362,17 +357,18 @@ static void PrepareStationPage() {
         Control(id).flags = hittable ? kControlHittable : 0;
     }
     if (StationPageShowsGauge(tab, selected)) PlaceLevelGauge(1);
-    if (ThePaletteWindows().stationAction != 0) return;
+    const bool remove = ThePaletteWindows().stationAction != 0;
+    const PalettePreviewItem shown = PreviewItemShown(WindowBuildPalette, remove, SelectedItem(1, tab));
+    PlacePaletteItemPicture(BuildPicture, BuildStationPreview, shown.group, shown.item, ViewRotationCopy & 3);
+    if (remove) return;
     for (int id : {BuildStationListA, BuildStationListB}) Control(id).flags = kControlHittable;
     for (int id = BuildScrollTrack; id <= BuildThumb; ++id) Control(id).flags = kControlHittable;
-    const PaletteItemSlot s = SelectedItem(1, tab);
-    const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
-    const std::size_t sub = std::size_t(std::clamp(subtype, 0, kToolSubtypes - 1));
-    ToolSelection.category = category;
-    ToolSelection.subtype = subtype;
+    const std::size_t sub = std::size_t(std::clamp(shown.item, 0, kToolSubtypes - 1));
+    ToolSelection.category = shown.group;
+    ToolSelection.subtype = shown.item;
     ToolSelection.size = ThePaletteWindows().toolLevels.size[sub];
     ToolSelection.variant = ThePaletteWindows().toolLevels.variant[sub];
-    ToolSelection.direction = PaletteItemState(category, subtype);
+    ToolSelection.direction = shown.rotation;
 }
 
 // The guide's page named and the shown page laid out: what the painter
@@ -402,6 +398,16 @@ static void Draw(int x, int y, int alpha) {
 
 void DrawConstructionPalette(int x, int y, int alpha) { build_palette::Draw(x, y, alpha); }
 void PrepareConstructionPalette() { build_palette::Prepare(); }
+
+PalettePreviewItem PreviewItemShown(int window, bool removeMode, PaletteItemSlot selected) {
+    if (!removeMode) {
+        const int group = std::max<int>(selected.group, 0), item = std::max<int>(selected.item, 0);
+        return {group, item, PaletteItemState(group, item)};
+    }
+    if (FrontDialog != window) return {};
+    return {std::max(ToolSelection.previewCategory, 0), std::max(ToolSelection.previewSubtype, 0),
+        ToolSelection.previewDirection};
+}
 
 bool TakeAreaSelection() {
     ToolSelection.selectionRequest = 1;

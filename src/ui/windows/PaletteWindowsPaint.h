@@ -21,6 +21,7 @@
 // (PrepareStructurePalette). Its prices never book anything.
 //
 // Main thread only, inside the frame's scene.
+#include "ui/contents/PaletteItems.h"
 #include "ui/windows/PaletteWindowsState.h"
 
 #include <array>
@@ -69,6 +70,18 @@ void CellGridReference(int x, int y, char16_t (&out)[3]);
 // its step cancelled. True when the selection was on already: the palette
 // then shows its hint over the preview (DrawAreaSelectionHint).
 bool TakeAreaSelection();
+// The item a palette's preview shows this frame: in the lay, place or
+// build mode the tab's selected item (none picked shows group 0's grid), in
+// the remove modes the piece the tool points at while `window` is in front,
+// else group 0. The palette places the preview's picture control on it
+// before it paints, and its painter draws it.
+struct PalettePreviewItem {
+    int group = 0;
+    int item = 0;
+    int rotation = 0;
+};
+[[nodiscard]] PalettePreviewItem PreviewItemShown(int window, bool removeMode, PaletteItemSlot selected);
+
 // The hint over palette `window`'s preview control, when the frame found the
 // selection on (CPaletteWindows::areaSelectionHint).
 void DrawAreaSelectionHint(int window, int x, int y, int previewControl);

@@ -129,10 +129,9 @@ static void DrawStructurePage(int x, int y, int a) {
     if (mode == 0) {
         DrawRowPanelSimple(
             WindowStructurePalette, kCostBoxX, kCostBoxY, kCostBoxWidth, kCostRows, kBuildLabels, a, kCostCorners);
-        const PaletteItemSlot s = SelectedItem(tab);
-        const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
-        const int rotation = PaletteItemState(category, subtype);
-        DrawPaletteItemPreview(StructurePreview, category, subtype, StructurePicture, rotation, view, a);
+        const PalettePreviewItem shown = PreviewItemShown(WindowStructurePalette, false, SelectedItem(tab));
+        const int category = shown.group, subtype = shown.item;
+        DrawPaletteItemPreview(StructurePreview, category, subtype, shown.rotation, view, a);
         if (category >= 1) {
             DrawName(x, y, category, subtype, a);
             const std::int64_t first = GetCostRecord(category, subtype).cost;
@@ -166,9 +165,9 @@ static void DrawStructurePage(int x, int y, int a) {
         DrawRowPanelSimple(
             WindowStructurePalette, kCostBoxX, kCostBoxY, kCostBoxWidth, kCostRows, kRemoveLabels, a, kCostCorners);
         const int category = ToolSelection.previewCategory, subtype = ToolSelection.previewSubtype;
+        const PalettePreviewItem shown = PreviewItemShown(WindowStructurePalette, true, {});
+        DrawPaletteItemPreview(StructurePreview, shown.group, shown.item, shown.rotation, view, a);
         if (front) {
-            DrawPaletteItemPreview(StructurePreview, std::max(category, 0), std::max(subtype, 0), StructurePicture,
-                ToolSelection.previewDirection, view, a);
             if (category >= 1) {
                 DrawName(x, y, category, subtype, a);
                 const std::int64_t first = ChargeTwentyPercent(category, 0, subtype);
@@ -176,8 +175,6 @@ static void DrawStructurePage(int x, int y, int a) {
                     ToolSelection.x, ToolSelection.y, ToolSelection.level);
                 DrawAmounts(x, y, first, second, a);
             }
-        } else {
-            DrawPaletteItemPreview(StructurePreview, 0, 0, StructurePicture, 0, view, a);
         }
         if (OptionValue(OptionId::AreaOperations) != 0) {
             const bool further = OptionValue(OptionId::AreaFurtherOperation) != 0;
@@ -356,7 +353,7 @@ static void DrawLinkPage(int x, int y, int a) {
     PaletteControlBox(LinkFlipPreview, x, y, l, t, r, b);
     DrawIsoGrid(0, r - l + 1, l, t, b - t + 1, 0, a);
     DrawPaletteItemPreview(
-        LinkFlipPreview, kLinkGroup + link, 0, StructurePicture, rec.orientation != 0 ? 1 : 0, ViewRotationCopy & 3, a);
+        LinkFlipPreview, kLinkGroup + link, 0, rec.orientation != 0 ? 1 : 0, ViewRotationCopy & 3, a);
     DrawRowPanelSimple(
         WindowStructurePalette, kLinkRowsX, kLinkRowsY, kCostBoxWidth, kLinkRows, kLinkLabels, a, kCostCorners);
     DrawTextAt(FontKindAuto, Text(kLinkNames + link), x + 19, y + 332, AlignLeft, a, kAmountColour);
@@ -388,6 +385,7 @@ static void PrepareLinkPage(int x, int y) {
     for (int id = kSecondItemControl; id <= kSecondItemControlLast; ++id) Control(id).flags = 0;
     ClearPaletteItemRow(1, link, kSecondItemControl);
     (void)LayoutPaletteItems(1, link, kSecondItemControl, 38, kLinkGroup + link, 228);
+    PlacePaletteItemPicture(StructurePicture, LinkFlipPreview, kLinkGroup + link, 0, ViewRotationCopy & 3);
 }
 
 // The structure page: the tab's item controls laid out; in the build mode
@@ -403,7 +401,10 @@ static void PrepareStructurePage() {
     for (int g = 0; g < groups.count; ++g)
         next += LayoutPaletteItems(0, tab, next, 38, groups.groups[std::size_t(g)], 228);
     ThePaletteWindows().areaSelectionHint[1] = AreaSelectionAsked(tab) && TakeAreaSelection();
-    if (ThePaletteWindows().structureMode != 0) {
+    const bool remove = ThePaletteWindows().structureMode != 0;
+    const PalettePreviewItem shown = PreviewItemShown(WindowStructurePalette, remove, SelectedItem(tab));
+    PlacePaletteItemPicture(StructurePicture, StructurePreview, shown.group, shown.item, ViewRotationCopy & 3);
+    if (remove) {
         if (OptionValue(OptionId::AreaOperations) != 0) Control(StructureAreaButton).flags = kControlHittable;
         return;
     }
@@ -411,8 +412,7 @@ static void PrepareStructurePage() {
         Control(id).flags = kControlHittable;
     for (int id = StructureScrollTrack; id <= StructureThumb; ++id) Control(id).flags = kControlHittable;
     Control(StructurePreview).flags = kControlHittable;
-    const PaletteItemSlot s = SelectedItem(tab);
-    const int category = std::max<int>(s.group, 0), subtype = std::max<int>(s.item, 0);
+    const int category = shown.group, subtype = shown.item;
     if (OptionValue(OptionId::AreaPlacement) != 0) {
         const bool enabled = AreaToolsOn(category, subtype);
         Control(StructureAreaButton).flags = enabled ? kControlHittable : 0;
@@ -421,7 +421,7 @@ static void PrepareStructurePage() {
     }
     ToolSelection.category = category;
     ToolSelection.subtype = subtype;
-    ToolSelection.direction = PaletteItemState(category, subtype);
+    ToolSelection.direction = shown.rotation;
 }
 
 // The guide's page named and the shown page laid out: what the painter

@@ -72,10 +72,12 @@ int ModeFramePulseAlpha(int64_t totalRealMs) {
 
 int DigitPictureControl(int digit) { return ScreenFirstDigit + digit; }
 
+// The surface follows the main bar's slide this frame.
+void CScreenWindow::BeforePaint(int, int, int) { PlaceSurface(ScreenSurface, MainBarSlide()); }
+
 int CScreenWindow::Paint(int, int, int, int alpha, float) {
     ClearWindowControlsDrawn(WindowScreen);
     const int slide = MainBarSlide();
-    PlaceSurface(ScreenSurface, slide);
     DrawControlOffset(ScreenBody, -slide, 0, alpha);
     DrawControl(ScreenSurface, alpha);
     if (GameInfo.gameRunning == 0) {

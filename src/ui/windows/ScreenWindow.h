@@ -37,6 +37,7 @@ enum ScreenControl : int {
 
 class CScreenWindow final : public CWindowClass {
 public:
+    void BeforePaint(int id, int x, int y) override;
     int Paint(int id, int x, int y, int alpha, float scale) override;
 };
 

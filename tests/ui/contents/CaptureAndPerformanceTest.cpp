@@ -1,8 +1,9 @@
-// The capture settings windows (96-98): the preview and the rows placed
-// from the width, the screen copy in the preview (sliding with its window),
+// The capture settings windows (96-98): the frame, the preview and the rows
+// laid out from the window's size before they paint, the screen copy in the preview (sliding with its window),
 // the movie window's even sizes, a check mark per option on; and the
 // performance panel's six values from a fixed status record.
 #include "ContentsTestSupport.h"
+#include "LaidControls.h"
 
 #include "core/OptionTable.h"
 #include "core/SingletonTable.h"
@@ -10,6 +11,7 @@
 #include "ui/windows/CaptureWindow.h"
 #include "ui/windows/SidePanelWindowsPaint.h"
 #include "ui/contents/WindowContents.h"
+#include "ui/WindowClassTable.h"
 #include "support/ThreadedSuites.h"
 
 KV_THREADED_SUITE(CaptureWindowsTest);
@@ -48,6 +50,50 @@ TEST_F(CaptureWindowsTest, PreviewAndRowsFollowTheWidth) {
     EXPECT_EQ(UiControlTable[1286].x, 300 - 35);
     // The start button under the last row.
     EXPECT_EQ(UiControlTable[1294].top, 208 + 162);
+}
+
+// Before a capture window paints, its frame takes the window's size (the
+// grip in the lower right corner, help and close along the top) and its
+// option boxes stand under the preview, whose height follows the width;
+// the painter draws them, and the ticks over the boxes that are on, where
+// they stand and moves none of them.
+TEST_F(CaptureWindowsTest, TheFrameAndTheRowsAreLaidOutBeforeTheWindowPaints) {
+    struct Case {
+        int window, width, height;
+        int grip, gripX, gripY, helpX, closeX;
+        int firstRow, firstRowY, lastRow, lastRowY;
+    };
+    const Case cases[] = {
+        {WindowStillCapture, 278, 290, 1276, 253, 263, 221, 243, 1280, 254, 1280, 254},
+        {WindowMovieCapture, 300, 400, 1284, 275, 373, 243, 265, 1288, 270, 1292, 350},
+        {WindowPrint, 361, 330, 1296, 336, 303, 304, 326, 1300, 316, 1301, 336},
+    };
+    for (int entry : {36, 37, 38, 39, 40, 41}) SetOptionValue(entry, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        WindowRecord& w = WindowTable[std::size_t(c.window)];
+        w.width = c.width;
+        w.height = c.height;
+        CWindowClass& family = WindowObject(c.window);
+        family.BeforePaint(c.window, 0, 0);
+        const UiControlRecord& body = UiControlTable[std::size_t(w.firstControl)];
+        EXPECT_EQ(body.width, c.width);
+        EXPECT_EQ(body.height, c.height);
+        EXPECT_EQ(UiControlTable[std::size_t(c.grip)].x, c.gripX);
+        EXPECT_EQ(UiControlTable[std::size_t(c.grip)].y, c.gripY);
+        EXPECT_EQ(UiControlTable[std::size_t(c.grip + 1)].x, c.helpX);
+        EXPECT_EQ(UiControlTable[std::size_t(c.grip + 2)].x, c.closeX);
+        for (int row : {c.firstRow, c.lastRow}) EXPECT_EQ(UiControlTable[std::size_t(row)].x, 11);
+        EXPECT_EQ(UiControlTable[std::size_t(c.firstRow)].y, c.firstRowY);
+        EXPECT_EQ(UiControlTable[std::size_t(c.lastRow)].y, c.lastRowY);
+        // Other values in, which a painter that laid the window out again
+        // would undo.
+        PutOtherLayout(w.firstControl, w.lastControl);
+        const std::vector<UiControlRecord> laid = LaidControls(w.firstControl, w.lastControl);
+        (void)family.Paint(c.window, 0, 0, 255, 1.0f);
+        EXPECT_TRUE(LaidControls(w.firstControl, w.lastControl) == laid);
+    }
+    for (int entry : {36, 37, 38, 39, 40, 41}) SetOptionValue(entry, 0);
 }
 
 TEST_F(CaptureWindowsTest, ThePreviewShowsTheScreenCopyOnceTaken) {
@@ -112,17 +158,23 @@ TEST_F(CaptureWindowsTest, TheMovieWindowShowsEvenSizes) {
     }
 }
 
+// The tick is drawn over each box that is on, where the box stands, and
+// stays where it is; its drawn record (kept for the test) is the last
+// box's.
 TEST_F(CaptureWindowsTest, OneCheckMarkPerOptionThatIsOn) {
     for (int entry : {36, 38, 39, 40, 41}) SetOptionValue(entry, 0);
+    UiControlTable[1293].flags |= kControlRecorded;
+    const int tickY = UiControlTable[1293].y;
     Paint(97, 300);
     EXPECT_EQ(UiControlTable[1293].drawn, 0);
     SetOptionValue(39, 1);
     Paint(97, 300);
     EXPECT_EQ(UiControlTable[1293].drawn, 1);
-    EXPECT_EQ(UiControlTable[1293].y, 270 + 2 * 20);
+    EXPECT_EQ(UiControlTable[1293].top, 270 + 2 * 20);
     SetOptionValue(41, 1);
     Paint(97, 300);
-    EXPECT_EQ(UiControlTable[1293].y, 270 + 4 * 20); // drawn again on the last row that is on
+    EXPECT_EQ(UiControlTable[1293].top, 270 + 4 * 20); // drawn again on the last row that is on
+    EXPECT_EQ(UiControlTable[1293].y, tickY);
 }
 
 TEST(PerformancePanel, SixValuesFromAFixedStatusRecord) {

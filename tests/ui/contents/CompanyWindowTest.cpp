@@ -1,15 +1,19 @@
 // The company window: page 2's shown year pulled into the fifteen kept
-// years, its year buttons, the three 15-year charts on one range, and the
-// rating chart's points.
+// years, its year buttons, the three 15-year charts on one range, the
+// rating chart's points, and each page's controls placed and charts' ranges
+// widened before it paints.
 #include "ContentsTestSupport.h"
+#include "LaidControls.h"
 
 #include "sim/Calendar.h"
 #include "sim/CompanyAccounts.h"
 #include "support/ThreadedSuites.h"
 #include "ui/WindowLayerState.h"
+#include "ui/contents/BarCharts.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/windows/CompanyWindow.h"
 #include "ui/FamiliesFixture.h"
+#include "ui/WindowClassTable.h"
 
 #include <cmath>
 
@@ -71,6 +75,67 @@ TEST_F(CompanyWindowTest, YearButtonsFollowTheYearsWithData) {
         EXPECT_EQ((UiControlTable[757].flags & kControlHittable) != 0, c.older);
         EXPECT_EQ((UiControlTable[758].flags & kControlHittable) != 0, c.newer);
     }
+}
+
+// Before the window paints, the shown page's chart boxes, name fields and
+// rating chart are placed (another page's stay where they were) and the
+// accounts page's year buttons take their hit flags. The painter draws
+// them (and the tick over each box that is on) where they stand and
+// changes none of them.
+TEST_F(CompanyWindowTest, EachPagePlacesItsControlsBeforeItPaints) {
+    constexpr int kKept = kKeptPlace;
+    const PagePlaceCase cases[] = {
+        {0, CompanyFirstChartBox, 11, 168},
+        {0, CompanySecondChartBox, 11, 326},
+        {0, CompanyCityName, kKept, kKept},
+        {1, CompanyCityName, 114, 36},
+        {1, CompanyName, 396, 36},
+        {1, CompanyRatingPicture, 591, 66},
+        {1, CompanyFirstChartBox, kKept, kKept},
+        {2, CompanyRatingPicture, kKept, kKept},
+        {2, CompanyEarlierYear, kKept, kKept},
+    };
+    Option(OptionId::FirstChartPanel).value = 1;
+    Option(OptionId::SecondChartPanel).value = 1;
+    FindAllWindowControlRanges();
+    ExpectPlacedBeforePaint(WindowCompany, cases, 40, 30);
+    Option(OptionId::FirstChartPanel).value = 0;
+    Option(OptionId::SecondChartPanel).value = 0;
+}
+
+// The charts' ranges grow with the values they show, before the window
+// paints and only for the page shown; the painter draws over the range it
+// finds and leaves it.
+TEST_F(CompanyWindowTest, TheShownChartsRangesGrowBeforeThePagePaints) {
+    struct Case {
+        int page, chart, maximum, minimum;
+    };
+    const Case cases[] = {
+        {0, CompanyChartCash, 7'000'000, 0},
+        {0, CompanyChartRailwayProfit, 0, -300},
+        {0, CompanyChartBusinessProfit, 5, 0},
+        {1, CompanyChartCash, 0, 0},
+        {1, CompanyChartProfile, 0, 0},
+        {2, CompanyChartRailwayProfit, 0, 0},
+    };
+    AccountHistory[kSeriesCash][3] = 7'000'000;
+    AccountHistory[kSeriesRailwayProfit][29] = -300;
+    AccountHistory[kSeriesBusinessProfit][0] = 5;
+    CWindowClass& family = WindowObject(WindowCompany);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "page " << c.page << ", chart " << c.chart);
+        ResetWindowChartRanges(WindowCompany);
+        WindowTable[WindowCompany].page = c.page;
+        family.BeforePaint(WindowCompany, 0, 0);
+        ChartRange& range = WindowChartRange(WindowCompany, c.chart);
+        EXPECT_EQ(range.maximum, c.maximum);
+        EXPECT_EQ(range.minimum, c.minimum);
+        range = {1, -1};
+        (void)family.Paint(WindowCompany, 0, 0, 255, 1.0f);
+        EXPECT_EQ(range.maximum, 1);
+        EXPECT_EQ(range.minimum, -1);
+    }
+    ResetWindowChartRanges(WindowCompany);
 }
 
 TEST_F(CompanyWindowTest, ThreeYearChartsShareOneRange) {

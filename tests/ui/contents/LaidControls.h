@@ -3,31 +3,27 @@
 // a test can find it unchanged after Paint: each control's record without
 // what its drawer records as it draws (the hit rectangle, the drawn flag),
 // and other values put into the laid fields, which a painter that laid
-// them out again would undo.
+// them out again would undo; and a page's places checked that way.
 #include "ui/ControlTable.h"
 #include "ui/WindowClassTable.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/WindowClass.h"
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
-#include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace kvtest {
 
-// Controls first..last, skipping `drawerPlaced` (controls a shared drawer
-// places as it draws), with their drawers' records cleared.
-inline std::vector<UiControlRecord> LaidControls(int first, int last, std::initializer_list<int> drawerPlaced = {}) {
+// Controls first..last with their drawers' records cleared.
+inline std::vector<UiControlRecord> LaidControls(int first, int last) {
     std::vector<UiControlRecord> laid;
     for (int id = first; id <= last; ++id) {
-        UiControlRecord r{};
-        bool skipped = false;
-        for (int d : drawerPlaced) skipped = skipped || d == id;
-        if (!skipped) {
-            r = UiControlTable[std::size_t(id)];
-            r.left = r.top = r.right = r.bottom = 0;
-            r.drawn = 0;
-        }
+        UiControlRecord r = UiControlTable[std::size_t(id)];
+        r.left = r.top = r.right = r.bottom = 0;
+        r.drawn = 0;
         laid.push_back(r);
     }
     return laid;
@@ -61,6 +57,38 @@ inline bool PaintLeavesOtherLayout(int window, int x, int y, int first, int last
     const WindowRecord record = w;
     (void)WindowObject(window).Paint(window, x, y, 255, 1.0f);
     return LaidControls(first, last) == laid && WindowTable[std::size_t(window)] == record;
+}
+
+// A control a window's page places before the window paints: its place on
+// `page`, or kKeptPlace where that page leaves it where it was.
+inline constexpr int kKeptPlace = -1;
+struct PagePlaceCase {
+    int page = 0;
+    int control = 0;
+    int x = kKeptPlace, y = kKeptPlace;
+};
+
+// For each case: the window shown on the case's page, the control put
+// elsewhere and the window laid out as the layer does; the control's place
+// after BeforePaint, then other values in every laid field of the window's
+// controls, which Paint must leave.
+inline void ExpectPlacedBeforePaint(int window, std::span<const PagePlaceCase> cases, int x, int y) {
+    constexpr int kElsewhere = 999;
+    WindowRecord& w = WindowTable[std::size_t(window)];
+    CWindowClass& family = WindowObject(window);
+    for (const PagePlaceCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "page " << c.page << ", control " << c.control);
+        w.page = c.page;
+        UiControlRecord& control = UiControlTable[std::size_t(c.control)];
+        control.x = control.y = kElsewhere;
+        family.BeforePaint(window, x, y);
+        EXPECT_EQ(control.x, c.x == kKeptPlace ? kElsewhere : c.x);
+        EXPECT_EQ(control.y, c.y == kKeptPlace ? kElsewhere : c.y);
+        PutOtherLayout(w.firstControl, w.lastControl);
+        const std::vector<UiControlRecord> laid = LaidControls(w.firstControl, w.lastControl);
+        (void)family.Paint(window, x, y, 255, 1.0f);
+        EXPECT_TRUE(LaidControls(w.firstControl, w.lastControl) == laid);
+    }
 }
 
 } // namespace kvtest

@@ -2,8 +2,8 @@
 // running game, a narrow client, the guide on), the control and window
 // tables after the family's BeforePaint are the same after its Paint. The
 // hit records the drawers make wait on the paint's sheet and reach the
-// control table only when the layer stores them; what a painter still
-// writes is listed below by window and field, so a new writer fails here.
+// control table only when the layer stores them. A painter that writes
+// either table fails here, with the window and the fields it wrote.
 #include "ContentsTestSupport.h"
 
 #include "core/GameInfo.h"
@@ -16,12 +16,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
-#include <vector>
 
 KV_THREADED_SUITE(PaintersWriteNothingTest);
 
@@ -106,29 +104,9 @@ const Scene kScenes[] = {
         }},
 };
 
-// What painters still write, by painted window: a control field of any
-// control, or a window record ("window N"). Each is the painter's own layout
-// (places, sizes, hit flags) not yet laid before it paints; no painter may
-// write a hit record (left, top, right, bottom, drawn) or anything else.
-struct RemainingWrites {
-    int window;
-    std::vector<std::string> fields;
-};
-const RemainingWrites kRemainingWrites[] = {
-    {WindowScreen, {"control y"}},
-    {WindowCompany, {"control x", "control y"}},
-    {WindowBuildPalette, {"control height", "control width", "control x", "control y"}},
-    {WindowFinance, {"control x", "control y"}},
-    {WindowStillCapture, {"control x", "control y"}},
-    {WindowMovieCapture, {"control x", "control y"}},
-    {WindowPrint, {"control x", "control y"}},
-};
-
-TEST_F(PaintersWriteNothingTest, NoPainterWritesTheTablesButItsListedFields) {
-    // What each window's painter was seen to write in any scene: a listed
-    // write no painter makes any longer goes from the list, so that it cannot
-    // come back unnoticed.
-    std::map<int, std::set<std::string>> seen;
+TEST_F(PaintersWriteNothingTest, NoPainterWritesTheTables) {
+    // No painter lays out a control or a window (places, sizes, hit flags:
+    // that is BeforePaint's) or writes a hit record (that goes on the sheet).
     for (const Scene& scene : kScenes)
         for (int id = 0; id < kWindowCount; ++id) {
             SCOPED_TRACE(std::string(scene.name) + ", window " + std::to_string(id));
@@ -139,16 +117,8 @@ TEST_F(PaintersWriteNothingTest, NoPainterWritesTheTablesButItsListedFields) {
             std::set<std::string> writes = PaintWrites(id);
             // A second frame paints from what the first one left.
             writes.merge(PaintWrites(id));
-            seen[id].insert(writes.begin(), writes.end());
-            for (const RemainingWrites& r : kRemainingWrites)
-                if (r.window == id)
-                    for (const std::string& field : r.fields) writes.erase(field);
             EXPECT_TRUE(writes.empty()) << Joined(writes);
         }
-    for (const RemainingWrites& r : kRemainingWrites)
-        for (const std::string& field : r.fields)
-            EXPECT_TRUE(seen[r.window].contains(field))
-                << "window " << r.window << "'s painter no longer writes " << field << ": take it from the list";
     GuideWindow = 0;
     GameInfo.gameRunning = 0;
 }

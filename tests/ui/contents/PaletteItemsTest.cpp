@@ -1,14 +1,17 @@
 // The items of the construction palettes: how many each group offers, the
 // layout onto the two ranges of item controls with the lookup back to the
-// item, the repair of a broken record (in memory), and the track piece
-// icons' codes.
+// item, the repair of a broken record (in memory), where the preview's
+// picture stands, and the track piece icons' codes.
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
 #include "ui/ItemData.h"
 #include "ui/contents/PaletteItems.h"
+#include "ui/windows/PaletteWindows.h"
 #include "world/SpecialTrackPrices.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -82,6 +85,57 @@ TEST_F(PaletteItemsTest, LayoutPlacesControlsAndRecordsTheirItems) {
     EXPECT_EQ(FindPaletteItem(1, 1, 902), PaletteItemSlot{});
     ClearPaletteItemRow(1, 2, kFirstItemControl);
     EXPECT_EQ(FindPaletteItem(1, 2, 902), PaletteItemSlot{});
+}
+
+// The preview draws an item's picture at the record's preview place, shifted
+// for the view direction, inside the preview control; the palette puts its
+// picture control there before it paints. Group 0 (the empty grid), an
+// unused record and anything outside the tables give no place, and the
+// picture control stays where it was.
+TEST_F(PaletteItemsTest, ThePreviewsPictureStandsWhereTheRecordAndTheViewPutIt) {
+    constexpr int kPreview = BuildTrackPreview, kPicture = BuildPicture;
+    constexpr int kLeft = 100, kTop = 200;
+    PutItem(49, 1, 0, 0);
+    PaletteItemFields shifted = Fields(49, 1);
+    shifted.shiftX = {2, -6, 0, 9};
+    shifted.shiftY = {-3, 4, 0, -12};
+    WriteItemFields(ItemDataTable[49][1], shifted);
+    PaletteItemFields unused = shifted;
+    unused.used = 0;
+    WriteItemFields(ItemDataTable[49][0], unused);
+    struct Case {
+        const char* name;
+        int control, group, item, view;
+        std::optional<PaletteItemRect> area;
+    };
+    const Case cases[] = {
+        {"view 0", kPreview, 49, 1, 0, PaletteItemRect{kLeft + 32, kTop + 37, 64, 48}},
+        {"view 1", kPreview, 49, 1, 1, PaletteItemRect{kLeft + 24, kTop + 44, 64, 48}},
+        {"view 3", kPreview, 49, 1, 3, PaletteItemRect{kLeft + 39, kTop + 28, 64, 48}},
+        {"a view past 3 taken by its low bits", kPreview, 49, 1, 7, PaletteItemRect{kLeft + 39, kTop + 28, 64, 48}},
+        {"group 0's empty grid", kPreview, 0, 0, 0, std::nullopt},
+        {"an unused record", kPreview, 49, 0, 0, std::nullopt},
+        {"an item past the group's count", kPreview, 49, 3, 0, std::nullopt},
+        {"a group past the tables", kPreview, 58, 0, 0, std::nullopt},
+        {"a control past the table", kControlCount, 49, 1, 0, std::nullopt},
+        {"a negative control", -1, 49, 1, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiControlTable[kPreview].x = kLeft;
+        UiControlTable[kPreview].y = kTop;
+        EXPECT_TRUE(PaletteItemPictureArea(c.control, c.group, c.item, c.view) == c.area);
+        UiControlRecord& picture = UiControlTable[kPicture];
+        picture.x = picture.y = picture.width = picture.height = -1;
+        picture.flags = kControlHittable;
+        PlacePaletteItemPicture(kPicture, c.control, c.group, c.item, c.view);
+        const PaletteItemRect unplaced{-1, -1, -1, -1};
+        EXPECT_TRUE(
+            (PaletteItemRect{picture.x, picture.y, picture.width, picture.height}) == c.area.value_or(unplaced));
+        EXPECT_EQ(picture.flags, c.area ? 0 : kControlHittable);
+    }
+    // A picture control outside the table is left out.
+    PlacePaletteItemPicture(kControlCount, kPreview, 49, 1, 0);
 }
 
 TEST_F(PaletteItemsTest, ControlsJustOutsideBothRangesAreUntouched) {

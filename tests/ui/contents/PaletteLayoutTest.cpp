@@ -199,19 +199,18 @@ TEST_F(PaletteLayoutTest, ThePalettesAreLaidOutBeforeTheyPaintAndThePaintersLeav
         }
 
         // Other values in, which a painter that laid the palette out again
-        // would undo. The preview's picture control is placed by the shared
-        // preview drawer as it draws.
+        // (or placed the preview's picture control as it drew the preview)
+        // would undo.
         const int first = w.firstControl, last = w.lastControl;
         PutOtherLayout(first, last);
         palettes.areaSelectionHint[palette] = !palettes.areaSelectionHint[palette];
         ToolSelection.selectionRequest = 7;
-        const std::initializer_list<int> drawerPlaced = {BuildPicture, StructurePicture};
-        const std::vector<UiControlRecord> laid = LaidControls(first, last, drawerPlaced);
+        const std::vector<UiControlRecord> laid = LaidControls(first, last);
         const ToolSelectionRecord selection = ToolSelection;
         const AreaSelectionTaken viewSelection = Selection();
         const bool hint = palettes.areaSelectionHint[palette];
         (void)family.Paint(c.window, kPaletteX, kPaletteY, 255, 1.0f);
-        EXPECT_TRUE(LaidControls(first, last, drawerPlaced) == laid);
+        EXPECT_TRUE(LaidControls(first, last) == laid);
         EXPECT_EQ(ToolSelection, selection);
         EXPECT_TRUE(Selection() == viewSelection);
         EXPECT_EQ(palettes.areaSelectionHint[palette], hint);

@@ -1,8 +1,10 @@
 // The finance window: the trade panel's figures in buy and sell mode, with
 // no shares and with a restored quantity whose cost does not fit, the map
-// sectors of the property list, and that painting every page reads the
-// market, the payments and the books without writing them.
+// sectors of the property list, that painting every page reads the market,
+// the payments and the books without writing them, and what each page and
+// the quantity pop-up lay out before they paint.
 #include "ContentsTestSupport.h"
+#include "LaidControls.h"
 
 #include "sim/CompanyAccounts.h"
 #include "sim/Payments.h"
@@ -13,6 +15,7 @@
 #include "ui/windows/FinanceWindow.h"
 #include "ui/contents/WindowContents.h"
 #include "ui/FamiliesFixture.h"
+#include "ui/WindowClassTable.h"
 
 #include <cstring>
 #include <limits>
@@ -116,6 +119,52 @@ TEST_F(StocksWindowTest, PaintingEveryPageWritesNothingOfTheEconomy) {
     EXPECT_EQ(payments, PaymentTable);
     EXPECT_EQ(rates, InterestRateHistory);
     EXPECT_EQ(std::memcmp(&accounts, &CompanyAccounts, sizeof accounts), 0);
+}
+
+// Before the window paints, the shown page's trade, loan or sale row and the
+// locate button are placed below its panels (another page's stay where
+// they were), and the quantity pop-up takes its height from the rows it
+// offers: ten to buy, as many millions as are held to sell. The painters
+// draw them where they stand and move none of them, nor the pop-up.
+TEST_F(StocksWindowTest, EachPageAndThePopUpAreLaidOutBeforeTheyPaint) {
+    constexpr int kKept = kKeptPlace;
+    const PagePlaceCase places[] = {
+        {FinanceStockPage, FinanceBuy, 11, 279},
+        {FinanceStockPage, FinanceSell, 11, 279},
+        {FinanceStockPage, FinanceQuantityField, 163, 220},
+        {FinanceStockPage, FinanceDescriptionsBox, 339, 279},
+        {FinanceStockPage, FinanceBorrow, kKept, kKept},
+        {FinanceLoanPage, FinanceLoanAmountField, 163, 220},
+        {FinanceLoanPage, FinanceBorrow, 11, 279},
+        {FinanceLoanPage, FinanceMarkersBox, kKept, kKept},
+        {FinancePropertyPage, FinanceSellProperty, 11, 279},
+        {FinancePropertyPage, FinanceMarkersBox, 339, 279},
+        {FinancePropertyPage, FinanceLocate, 692, 279},
+        {FinancePropertyPage, FinanceLocateIcon, 701, 279},
+        {FinancePropertyPage, FinanceQuantityField, kKept, kKept},
+    };
+    InitStockMarket();
+    FindAllWindowControlRanges();
+    ExpectPlacedBeforePaint(WindowFinance, places, 5, 5);
+
+    CFinanceWindow& family = kvtest::Family<CFinanceWindow>();
+    struct PopUp {
+        int mode;
+        std::int64_t held;
+        int height;
+    };
+    WindowRecord& list = WindowTable[WindowShareQuantityList];
+    for (const PopUp& c : {PopUp{kStockTradeBuy, 0, 203}, {kStockTradeSell, 3'500'000, 63}, {kStockTradeSell, 0, 3}}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", held " << c.held);
+        family.choices.tradeMode = c.mode;
+        family.choices.selectedStock = 4;
+        StockTable[4].sharesHeld = c.held;
+        family.BeforePaint(WindowShareQuantityList, 5, 5);
+        EXPECT_EQ(list.height, c.height);
+        list.height += 1;
+        (void)family.Paint(WindowShareQuantityList, 5, 5, 255, 1.0f);
+        EXPECT_EQ(list.height, c.height + 1);
+    }
 }
 
 // Each page keeps its list's scroll inside the list before drawing it, and

@@ -1,5 +1,5 @@
 // The contents' main road: the dispatch table and its common start, the
-// main bar's widths, title state, local-time clock and speed, the mode
+// screen's surface placed for the bar's slide, the main bar's widths, title state, local-time clock and speed, the mode
 // frame's pulse, the game menu's availability and layout, and the guide
 // overlay's mode, anchors and balloons.
 #include "ContentsTestSupport.h"
@@ -141,6 +141,30 @@ TEST_F(WindowContentsTest, ThePainterLeavesTheBarAsTheFrameLaidIt) {
         (void)bar.Paint(WindowMainBar, 0, 0, 255, 1.0f);
         EXPECT_TRUE(take() == before) << running;
     }
+}
+
+// The screen's surface is placed for the main bar's slide before the screen
+// paints: below the 48-pixel bar while the bar rests, from the top and
+// moved left with the bar while it slides. The painter leaves it there.
+TEST_F(WindowContentsTest, TheScreensSurfaceFollowsTheBarsSlideBeforeItPaints) {
+    struct Case {
+        int slide, x, y;
+    };
+    CWindowClass& screen = WindowObject(WindowScreen);
+    UiControlRecord& surface = UiControlTable[std::size_t(ScreenSurface)];
+    for (const Case& c : {Case{0, 0, 48}, Case{40, -40, 0}, Case{-25, 25, 0}}) {
+        SCOPED_TRACE(c.slide);
+        WindowTable[WindowMainBar].slideX = c.slide;
+        screen.BeforePaint(WindowScreen, 0, 0);
+        EXPECT_EQ(surface.x, c.x);
+        EXPECT_EQ(surface.y, c.y);
+        surface.x += 3;
+        surface.y += 5;
+        (void)screen.Paint(WindowScreen, 0, 0, 255, 1.0f);
+        EXPECT_EQ(surface.x, c.x + 3);
+        EXPECT_EQ(surface.y, c.y + 5);
+    }
+    WindowTable[WindowMainBar].slideX = 0;
 }
 
 TEST_F(WindowContentsTest, StripWidthsFollowTheClientWidth) {
