@@ -33,3 +33,7 @@ void SetSavedGameToLoad(std::string path) { TheTitleWindow().savedGameToLoad = s
 void ResetTitleSequence() { TheTitleWindow().sequence = TitleSequenceRecord{}; }
 
 CTitleWindow& TheTitleWindow() { return ServedFamily<CTitleWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kTitleWindowLine = {
+    .make = &MakeFamily<CTitleWindow>, .ids = {WindowTitle}, .controls = {kTitleFrameControls, kTitleWindowControls}};
