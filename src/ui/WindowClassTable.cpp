@@ -130,7 +130,8 @@ WindowFamilies& ServedFamilies() {
     LINE(kScreenWindowLine)                                                                                            \
     LINE(kGuideWindowLine)                                                                                             \
     LINE(kBannerWindowsLine)                                                                                           \
-    LINE(kMessageWindowsLine)
+    LINE(kMessageWindowsLine)                                                                                          \
+    /* the list's end: a new family's line goes above */
 
 } // namespace
 } // namespace kv_window_class_table
