@@ -11,7 +11,7 @@
 #include "ui/ListRows.h"
 #include "ui/TimetableEditor.h"
 #include "ui/WindowLayerState.h"
-#include "ui/windows/StationWindow.h"
+#include "ui/windows/StationWindowQuestions.h"
 #include "ui/FamiliesFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -41,9 +41,11 @@ struct EditorWorld {
         Option(OptionId::TimetablePerPlatformLine).value = 1;
         TimetableOptions = 0;
         StationLineCount = 5;
-        kvtest::Family<CStationWindow>().stationSelection.x = kStationX;
-        kvtest::Family<CStationWindow>().stationSelection.y = kStationY;
-        kvtest::Family<CStationWindow>().stationSelection.level = kStationLevel;
+        StationSelectionRecord shown = ShownStationCell();
+        shown.x = kStationX;
+        shown.y = kStationY;
+        shown.level = kStationLevel;
+        ShowStationCell(shown);
         for (int t = 0; t < kEditorTrains; ++t) {
             ListSelectionArrays.trainRows[std::size_t(t)] = 1;
             ListSelectionArrays.trainLines[std::size_t(t)].fill(1);

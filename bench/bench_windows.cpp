@@ -31,9 +31,8 @@
 #include "sim/Payments.h"
 #include "sim/PropertyGrid.h"
 #include "ui/contents/BarCharts.h"
-#include "ui/windows/FinanceWindow.h"
 #include "support/QuietTitleWorld.h"
-#include "ui/windows/TitleWindow.h"
+#include "ui/windows/TitleWindowQuestions.h"
 #include "core/GameInfo.h"
 #include "sim/PlayState.h"
 #include "ui/WindowLayerState.h"
@@ -43,7 +42,7 @@
 #include "transport/StationTimetable.h"
 #include "ui/ListRows.h"
 #include "ui/TimetableEditor.h"
-#include "ui/windows/StationWindow.h"
+#include "ui/windows/StationWindowQuestions.h"
 #include "ui/FamiliesFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -311,12 +310,11 @@ void BM_TitleOpeningFrame(benchmark::State& state) {
     SessionTransitionNewGame = 1;
     // Every once-only step already taken: each frame draws the same moment.
     MeasureFrames(state, setup, [&] {
-        kvtest::Family<CTitleWindow>().sequence =
-            TitleSequenceRecord{TitleOpening, kBusiestOpeningMs, 2, 1, 1, 1, 1, 1, 1};
+        ShowTitleOpeningAt(kBusiestOpeningMs);
         (void)DrawWindowContents(WindowTitle, 0, 0, 255, 1.0f);
     });
     SetTitleWorld(nullptr);
-    kvtest::Family<CTitleWindow>().sequence = TitleSequenceRecord{};
+    ResetTitleSequence();
     SessionTransitionNewGame = 0;
 }
 
@@ -370,10 +368,11 @@ void BM_StationToolLineRows(benchmark::State& state) {
     SingletonTable.stationList = stations.get();
     SingletonTable.stationTimetable = timetables.get();
     SingletonTable.worldGrid = nullptr; // the picked cell is the station's own
-    kvtest::Family<CStationWindow>().stationSelection = StationSelectionRecord{};
-    kvtest::Family<CStationWindow>().stationSelection.x = 20;
-    kvtest::Family<CStationWindow>().stationSelection.y = 30;
-    kvtest::Family<CStationWindow>().stationSelection.level = 2;
+    StationSelectionRecord shown{};
+    shown.x = 20;
+    shown.y = 30;
+    shown.level = 2;
+    ShowStationCell(shown);
     StationLineCount = 5;
     Option(OptionId::TimetablePerPlatformLine).value = 1;
     for (int t = 0; t < kEditorTrains; ++t)
@@ -396,7 +395,7 @@ void BM_StationToolLineRows(benchmark::State& state) {
     SingletonTable.stationTimetable = nullptr;
     ResetTimetableEditorState();
     ListSelectionArrays = ListSelectionRecord{};
-    kvtest::Family<CStationWindow>().stationSelection = StationSelectionRecord{};
+    ShowStationCell(StationSelectionRecord{});
     StationLineCount = 1;
     ResetOptionTable();
 }

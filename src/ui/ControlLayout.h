@@ -82,10 +82,10 @@ inline constexpr int kCommandPaste = 61;
 // The icon over an icon button (and the pictures laid at its size).
 inline constexpr int kControlIconSize = 16;
 
-// The compiled-in initial table, laid out by the layer's class table from
-// every family's descriptor lists (ui/ControlLayoutBuild.h).
+// The initial table, laid out once by the layer's class table from every
+// family's descriptor lists (ui/ControlLayoutBuild.h).
 const UiControlArray& InitialControlTable();
-// The same table built at run time (the benchmark measures the build).
+// The same table laid anew (the benchmark measures the laying).
 UiControlArray BuildInitialControlTable();
 
 // Controls the rest of the game names by id.

@@ -2,9 +2,10 @@
 // The building blocks of the control table's layout (the dialog and panel
 // skeletons, scroll bars, check boxes, buttons, list rows, pop-up menus),
 // the layout of the reserved windows no family serves, and the table laid
-// from the families' descriptor lists. Constexpr, so that the table is
-// built at compile time: included only where the table is laid out (the
-// layer's class table, which holds every family's lists).
+// from the families' descriptor lists. Included only where the table is
+// laid out (the layer's class table, which lays it once when the program
+// starts from the lines the families define) and by the tests that lay
+// tables of their own.
 #include "sim/Weather.h"
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"

@@ -1,24 +1,5 @@
 #include "ui/WindowClassTable.h"
 
-#include "ui/windows/BannerWindows.h"
-#include "ui/windows/CaptureWindow.h"
-#include "ui/windows/CompanyWindow.h"
-#include "ui/windows/FinanceWindow.h"
-#include "ui/windows/GameMenuWindow.h"
-#include "ui/windows/GuideWindow.h"
-#include "ui/windows/LevelPopups.h"
-#include "ui/windows/MainBarWindow.h"
-#include "ui/windows/MessageWindows.h"
-#include "ui/windows/OptionsWindow.h"
-#include "ui/windows/PaletteWindows.h"
-#include "ui/windows/PlaylistWindow.h"
-#include "ui/windows/ScreenWindow.h"
-#include "ui/windows/SidePanelWindows.h"
-#include "ui/windows/StationWindow.h"
-#include "ui/windows/SystemMenuWindow.h"
-#include "ui/windows/TitleWindow.h"
-#include "ui/windows/TrainListWindow.h"
-#include "ui/windows/TrainWindows.h"
 #include "ui/windows/WindowClass.h"
 
 #include "ui/ControlLayout.h"
@@ -36,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <typeinfo>
 #include <vector>
@@ -124,150 +106,100 @@ WindowFamilies& ServedFamilies() {
     return *families;
 }
 
-// A line's family object, made for a new set.
-template<class Family>
-std::unique_ptr<CWindowClass> MakeFamily() {
-    return std::make_unique<Family>();
-}
+// The class table: one line a family, each defined in the family's own
+// source (a window family's `k<Family>Line`), named here in order. The
+// control table is laid from the lines' lists in this order, after the
+// reserved windows. A window claimed by two lines ends the program when the
+// first set is made (WindowClaimedTwice).
+#define KV_WINDOW_FAMILY_LINES(LINE)                                                                                   \
+    LINE(kCompanyWindowLine)                                                                                           \
+    LINE(kFinanceWindowLine)                                                                                           \
+    LINE(kOptionsWindowLine)                                                                                           \
+    LINE(kCaptureWindowLine)                                                                                           \
+    LINE(kPlaylistWindowLine)                                                                                          \
+    LINE(kStationWindowLine)                                                                                           \
+    LINE(kTrainWindowsLine)                                                                                            \
+    LINE(kTrainListWindowLine)                                                                                         \
+    LINE(kSidePanelWindowsLine)                                                                                        \
+    LINE(kPaletteWindowsLine)                                                                                          \
+    LINE(kLevelPopupsLine)                                                                                             \
+    LINE(kMainBarWindowLine)                                                                                           \
+    LINE(kGameMenuWindowLine)                                                                                          \
+    LINE(kSystemMenuWindowLine)                                                                                        \
+    LINE(kTitleWindowLine)                                                                                             \
+    LINE(kScreenWindowLine)                                                                                            \
+    LINE(kGuideWindowLine)                                                                                             \
+    LINE(kBannerWindowsLine)                                                                                           \
+    LINE(kMessageWindowsLine)                                                                                          \
+    /* the list's end: a new family's line goes above */
 
-// A family: how its object is made, the windows it serves, its control
-// descriptor lists and the scroll bars of its lists.
-struct FamilyEntry {
-    std::unique_ptr<CWindowClass> (*make)();
-    std::array<int, 6> ids{}; // 0 ends the list (the screen, window 0, is given as a run)
-    ControlRange run{0, -1};  // and a run of windows, first to last (none when last < first)
-    std::array<std::span<const ControlDescriptor>, 4> controls{}; // laid in this order
-    std::span<const ListScrollBar> listBars{};
-};
+} // namespace
+} // namespace kv_window_class_table
 
-// One line a family. The control table is laid from the lines' lists in
-// this order, after the reserved windows.
-constexpr FamilyEntry kFamilies[] = {
-    {.make = &MakeFamily<CCompanyWindow>, .ids = {WindowCompany}, .controls = {kCompanyWindowControls}},
-    {.make = &MakeFamily<CFinanceWindow>,
-        .ids = {WindowFinance, WindowShareQuantityList, WindowLoanAmountList},
-        .controls = {kFinanceWindowControls, kFinancePopUpControls},
-        .listBars = kFinanceListBars},
-    {.make = &MakeFamily<COptionsWindow>,
-        .ids = {WindowOptions, WindowShortcutEditor},
-        .controls = {kOptionsWindowControls, kShortcutEditorControls},
-        .listBars = kOptionsListBars},
-    {.make = &MakeFamily<CCaptureWindow>,
-        .ids = {WindowStillCapture, WindowMovieCapture, WindowPrint},
-        .controls = {kCaptureWindowControls}},
-    {.make = &MakeFamily<CPlaylistWindow>,
-        .ids = {WindowPlaylist},
-        .controls = {kPlaylistWindowControls},
-        .listBars = kPlaylistListBars},
-    {.make = &MakeFamily<CStationWindow>,
-        .ids = {WindowStationInfo, WindowPointsTool, WindowStationTool, WindowTimetableTemplate,
-            WindowTimetableDropDown, WindowPointsDirectionList},
-        .controls = {kStationInfoControls, kStationToolControls, kTimetablePopUpControls, kPointsPopUpControls},
-        .listBars = kStationListBars},
-    {.make = &MakeFamily<CTrainWindows>,
-        .run = {WindowFirstTrain, WindowLastTrain},
-        .controls = {kTrainWindowControls}},
-    {.make = &MakeFamily<CTrainListWindow>,
-        .ids = {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList},
-        .controls = {kTrainListControls, kVehicleCatalogueControls, kTrainListPopUpControls},
-        .listBars = kTrainListListBars},
-    {.make = &MakeFamily<CSidePanelWindows>,
-        .ids = {WindowPerformance, WindowInspectTool},
-        .run = {WindowChartA, WindowViewDirection},
-        .controls = {kSidePanelControls, kToolPanelControls}},
-    {.make = &MakeFamily<CPaletteWindows>,
-        .ids = {WindowBuildPalette, WindowStructurePalette},
-        .controls = {kBuildPaletteControls, kStructurePaletteControls},
-        .listBars = kPaletteListBars},
-    {.make = &MakeFamily<CLevelPopups>,
-        .ids = {WindowHeightLevelList, WindowCutAwayList},
-        .controls = {kLevelPopUpControls}},
-    {.make = &MakeFamily<CMainBarWindow>, .ids = {WindowMainBar}, .controls = {kMainBarControls}},
-    {.make = &MakeFamily<CGameMenuWindow>,
-        .ids = {WindowGameMenu, WindowFileList},
-        .controls = {kGameMenuControls, kFileListControls},
-        .listBars = kGameMenuListBars},
-    {.make = &MakeFamily<CSystemMenuWindow>,
-        .ids = {WindowSystemMenu, WindowLanguage},
-        .controls = {kSystemMenuControls, kLanguageMenuControls}},
-    {.make = &MakeFamily<CTitleWindow>, .ids = {WindowTitle}, .controls = {kTitleFrameControls, kTitleWindowControls}},
-    {.make = &MakeFamily<CScreenWindow>, .run = {WindowScreen, WindowScreen}, .controls = {kScreenWindowControls}},
-    {.make = &MakeFamily<CGuideWindow>, .ids = {WindowGuide}, .controls = {kGuideWindowControls}},
-    {.make = &MakeFamily<CBannerWindows>,
-        .ids = {WindowCashBanner, WindowLabelPanel, WindowFinalBanner},
-        .controls = {kBannerFrameControls, kLabelPanelControls, kBannerPictureControls}},
-    {.make = &MakeFamily<CMessageWindows>,
-        .ids = {WindowMessageBox, WindowMessage, WindowNotice},
-        .controls = {kMessageBoxControls, kMessageWindowControls, kNoticeWindowControls}},
-};
+#define KV_DECLARE_FAMILY_LINE(line) extern const WindowFamilyLine line;
+KV_WINDOW_FAMILY_LINES(KV_DECLARE_FAMILY_LINE)
+#undef KV_DECLARE_FAMILY_LINE
 
-// Each window is served by one line at most: true when no id is claimed
-// twice (a window id is named once, in core or in its family's header, and
-// claimed once).
-constexpr bool EachWindowClaimedOnce() {
-    std::array<int, kWindowCount> claims{};
-    for (const FamilyEntry& f : kFamilies) {
-        for (const int id : f.ids)
-            if (id != 0) ++claims[std::size_t(id)];
-        for (int id = f.run.first; id <= f.run.last; ++id) ++claims[std::size_t(id)];
-    }
-    for (const int c : claims)
-        if (c > 1) return false;
-    return true;
-}
-static_assert(EachWindowClaimedOnce(), "a window id is claimed by two lines of the class table");
+namespace kv_window_class_table {
+namespace {
+
+#define KV_NAME_FAMILY_LINE(line) &line,
+constexpr const WindowFamilyLine* kFamilies[] = {KV_WINDOW_FAMILY_LINES(KV_NAME_FAMILY_LINE)};
+#undef KV_NAME_FAMILY_LINE
+#undef KV_WINDOW_FAMILY_LINES
 
 // Every family's control lists, one after another in the families' order.
-constexpr std::size_t CountControlLists() {
-    std::size_t n = 0;
-    for (const FamilyEntry& f : kFamilies)
-        for (const auto& list : f.controls) n += list.empty() ? 0 : 1;
-    return n;
-}
-
-constexpr auto ControlLists() {
-    std::array<std::span<const ControlDescriptor>, CountControlLists()> lists{};
-    std::size_t n = 0;
-    for (const FamilyEntry& f : kFamilies)
-        for (const auto& list : f.controls)
-            if (!list.empty()) lists[n++] = list;
+std::vector<std::span<const ControlDescriptor>> ControlLists() {
+    std::vector<std::span<const ControlDescriptor>> lists;
+    for (const WindowFamilyLine* f : kFamilies)
+        for (const auto& list : f->controls)
+            if (!list.empty()) lists.push_back(list);
     return lists;
 }
 
-// The families' scroll bars in the lists' order; each list is given once.
-constexpr std::array<ListScrollBar, kListCount> GatherListBars() {
+// The families' scroll bars in the lists' order; each list is given once,
+// else the program ends when a list is first scrolled or drawn.
+std::array<ListScrollBar, kListCount> GatherListBars() {
     std::array<ListScrollBar, kListCount> bars{};
     std::array<bool, kListCount> given{};
-    for (const FamilyEntry& f : kFamilies)
-        for (const ListScrollBar& bar : f.listBars) {
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "the window class table gives %s\n", what);
+        std::abort();
+    };
+    for (const WindowFamilyLine* f : kFamilies)
+        for (const ListScrollBar& bar : f->listBars) {
             const auto k = std::size_t(bar.list);
-            if (given[k]) throw "a list's scroll bar is given twice";
+            if (k >= given.size() || given[k]) fail("a list's scroll bar twice, or one of no list");
             given[k] = true;
             bars[k] = bar;
         }
     for (const bool g : given)
-        if (!g) throw "a list has no scroll bar";
+        if (!g) fail("a list no scroll bar");
     return bars;
 }
 
-constexpr std::array<ListScrollBar, kListCount> kListBars = GatherListBars();
-
-constexpr auto kControlLists = ControlLists();
-constexpr UiControlArray kInitialControls = LayControlTable(kControlLists);
+const std::array<ListScrollBar, kListCount>& ListBars() {
+    static const std::array<ListScrollBar, kListCount> bars = GatherListBars();
+    return bars;
+}
 
 } // namespace
 } // namespace kv_window_class_table
 
 WindowFamilies::WindowFamilies() {
-    using kv_window_class_table::FamilyEntry;
-    lines.reserve(std::size(kv_window_class_table::kFamilies));
-    for (const FamilyEntry& f : kv_window_class_table::kFamilies) lines.push_back(f.make());
+    const std::span<const WindowFamilyLine* const> table = kv_window_class_table::kFamilies;
+    if (const std::optional<int> twice = WindowClaimedTwice(table)) {
+        std::fprintf(stderr, "the window class table claims window %d twice, or outside the windows\n", *twice);
+        std::abort();
+    }
+    lines.reserve(table.size());
+    for (const WindowFamilyLine* f : table) lines.push_back(f->make());
     objects.fill(&kv_window_class_table::g_defaultWindow);
     for (std::size_t line = 0; line < lines.size(); ++line)
-        for (const int id : kv_window_class_table::kFamilies[line].ids)
+        for (const int id : table[line]->ids)
             if (id != 0) objects[std::size_t(id)] = lines[line].get();
     for (std::size_t line = 0; line < lines.size(); ++line) {
-        const ControlRange run = kv_window_class_table::kFamilies[line].run;
+        const ControlRange run = table[line]->run;
         for (int id = run.first; id <= run.last; ++id) objects[std::size_t(id)] = lines[line].get();
     }
     const std::lock_guard lock(kv_window_class_table::g_familiesMutex);
@@ -306,27 +238,45 @@ WindowHitRules ControlHitRules(int control) {
     return WindowObject(UiControlTable[std::size_t(control)].owner).HitRules();
 }
 
-const ListScrollBar& ListScrollBarOf(ListId list) { return kv_window_class_table::kListBars[std::size_t(list)]; }
+const ListScrollBar& ListScrollBarOf(ListId list) { return kv_window_class_table::ListBars()[std::size_t(list)]; }
 
 void ResetWindowClassStates() {
     WindowFamilies& families = kv_window_class_table::ServedFamilies();
     for (const std::unique_ptr<CWindowClass>& family : families.lines) family->ResetState();
 }
 
-// Constant-initialised: the table holds its values before any code runs.
-UiControlArray UiControlTable = kv_window_class_table::kInitialControls;
+UiControlArray BuildInitialControlTable() { return LayControlTable(kv_window_class_table::ControlLists()); }
 
-const UiControlArray& InitialControlTable() { return kv_window_class_table::kInitialControls; }
+const UiControlArray& InitialControlTable() {
+    static const UiControlArray initial = BuildInitialControlTable();
+    return initial;
+}
 
-UiControlArray BuildInitialControlTable() { return LayControlTable(kv_window_class_table::kControlLists); }
+// Laid when the program starts, from the lines (constant-initialised, so
+// they hold their values before any code runs).
+UiControlArray UiControlTable = InitialControlTable();
 
 int WindowFamilyCount() { return int(std::size(kv_window_class_table::kFamilies)); }
+
+std::span<const WindowFamilyLine* const> WindowFamilyLines() { return kv_window_class_table::kFamilies; }
+
+std::optional<int> WindowClaimedTwice(std::span<const WindowFamilyLine* const> lines) {
+    std::array<int, kWindowCount> claims{};
+    const auto claim = [&claims](int id) { return !IsWindowId(id) || ++claims[std::size_t(id)] > 1; };
+    for (const WindowFamilyLine* f : lines) {
+        for (const int id : f->ids)
+            if (id != 0 && claim(id)) return id;
+        for (int id = f->run.first; id <= f->run.last; ++id)
+            if (claim(id)) return id;
+    }
+    return std::nullopt;
+}
 
 CWindowClass& WindowFamilyObject(int family) {
     return *kv_window_class_table::ServedFamilies().lines[std::size_t(family)];
 }
 
-int WindowFamilyLine(const std::type_info& family) {
+int WindowFamilyLineOf(const std::type_info& family) {
     const WindowFamilies& families = kv_window_class_table::ServedFamilies();
     for (std::size_t line = 0; line < families.lines.size(); ++line) {
         const CWindowClass& object = *families.lines[line];
@@ -338,7 +288,7 @@ int WindowFamilyLine(const std::type_info& family) {
 
 std::vector<int> WindowFamilyControlOwners(int family) {
     std::vector<int> owners;
-    for (const auto& list : kv_window_class_table::kFamilies[std::size_t(family)].controls)
+    for (const auto& list : kv_window_class_table::kFamilies[std::size_t(family)]->controls)
         for (const ControlDescriptor& d : list) owners.push_back(d.owner);
     return owners;
 }

@@ -1,18 +1,21 @@
 // The control table as laid out: each window's ids, counts, pages and draw
-// styles, the style totals, the shortcut commands on their controls, the
-// scroll bars, the control ranges with their quirks, and the screen
-// rectangle a drawn control records.
+// styles, the style totals, the shortcut commands on their controls (pinned
+// for the shipped families' lines, and a line added later taking over only
+// reserved controls), the scroll bars, the control ranges with their
+// quirks, and the screen rectangle a drawn control records.
 #include <gtest/gtest.h>
 
 #include "sim/Weather.h"
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
+#include "ui/ControlLayoutBuild.h"
 #include "ui/WindowClassTable.h"
 #include "ui/WindowTable.h"
 #include "ui/windows/OptionsWindow.h"
 
 #include <map>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,44 @@ protected:
         FindAllWindowControlRanges();
     }
 };
+
+// The shipped families' lines, each known by the first window it claims
+// (its first id, else its run's first). The counts below are pinned for the
+// table laid from these lines and the reserved windows; a line added later
+// lays its own windows' controls, checked against this table by reading
+// that line's lists (ALaterLineTakesOverOnlyReservedControls).
+const std::set<int> kShippedLinesFirstWindows = {
+    88, 92, 93, 96, 103, 69, 2, 89, 79, 90, 124, 1, 83, 94, 148, 0, 140, 144, 102};
+
+int FirstWindow(const WindowFamilyLine& line) { return line.ids[0] != 0 ? line.ids[0] : line.run.first; }
+
+bool IsShippedLine(const WindowFamilyLine& line) { return kShippedLinesFirstWindows.contains(FirstWindow(line)); }
+
+// The windows the lines claim, the shipped lines' (true) or the others'.
+std::set<int> ClaimedWindows(bool shipped) {
+    std::set<int> windows;
+    for (const WindowFamilyLine* line : WindowFamilyLines()) {
+        if (IsShippedLine(*line) != shipped) continue;
+        for (const int id : line->ids)
+            if (id != 0) windows.insert(id);
+        for (int id = line->run.first; id <= line->run.last; ++id) windows.insert(id);
+    }
+    return windows;
+}
+
+// The table laid from the shipped lines' lists, in the table's order, and
+// the reserved windows.
+const UiControlArray& ShippedTable() {
+    static const UiControlArray table = [] {
+        std::vector<std::span<const ControlDescriptor>> lists;
+        for (const WindowFamilyLine* line : WindowFamilyLines())
+            if (IsShippedLine(*line))
+                for (const std::span<const ControlDescriptor> list : line->controls)
+                    if (!list.empty()) lists.push_back(list);
+        return LayControlTable(lists);
+    }();
+    return table;
+}
 
 using StyleCounts = std::map<int, int>; // style → count
 
@@ -107,10 +148,38 @@ const std::vector<WindowRow>& WindowRows() {
 
 // ------------------------------------------------------------ ownership
 
+// Every shipped line is in the table, each once.
+TEST_F(ControlTableTest, TheShippedLinesAreAllInTheTable) {
+    std::multiset<int> found;
+    for (const WindowFamilyLine* line : WindowFamilyLines())
+        if (IsShippedLine(*line)) found.insert(FirstWindow(*line));
+    EXPECT_EQ(found, std::multiset<int>(kShippedLinesFirstWindows.begin(), kShippedLinesFirstWindows.end()));
+}
+
+// The initial table is the shipped one record for record, but for the
+// controls a later line's lists lay: each of those is a reserved window's in
+// the shipped table (no shipped family's) and is now a window's of a later
+// line.
+TEST_F(ControlTableTest, ALaterLineTakesOverOnlyReservedControls) {
+    const UiControlArray& shipped = ShippedTable();
+    const UiControlArray& initial = InitialControlTable();
+    const std::set<int> shippedWindows = ClaimedWindows(true);
+    const std::set<int> laterWindows = ClaimedWindows(false);
+    for (int id = 0; id < kControlCount; ++id) {
+        SCOPED_TRACE(id);
+        const UiControlRecord& now = initial[std::size_t(id)];
+        if (laterWindows.contains(now.owner)) {
+            EXPECT_FALSE(shippedWindows.contains(shipped[std::size_t(id)].owner));
+        } else {
+            EXPECT_EQ(now, shipped[std::size_t(id)]);
+        }
+    }
+}
+
 TEST_F(ControlTableTest, EachWindowOwnsItsCountPagesAndStyles) {
     std::map<int, WindowRow> seen;
     for (int id = 0; id < kControlCount; ++id) {
-        const UiControlRecord& c = UiControlTable[std::size_t(id)];
+        const UiControlRecord& c = ShippedTable()[std::size_t(id)];
         WindowRow& row = seen[c.owner];
         row.window = c.owner;
         ++row.count;
@@ -138,7 +207,7 @@ TEST_F(ControlTableTest, EachWindowOwnsItsCountPagesAndStyles) {
 TEST_F(ControlTableTest, StyleTotals) {
     const int totals[kControlStyleCount] = {893, 11, 443, 4, 10, 15, 7, 90, 116, 147, 139};
     int counts[kControlStyleCount] = {};
-    for (const UiControlRecord& c : UiControlTable) {
+    for (const UiControlRecord& c : ShippedTable()) {
         ASSERT_LT(c.style, kControlStyleCount);
         ++counts[c.style];
     }
@@ -279,7 +348,7 @@ TEST_F(ControlTableTest, EachShortcutCommandIsOnExactlyItsControls) {
     };
     std::map<int, std::set<int>> found;
     for (int id = 0; id < kControlCount; ++id) {
-        const int command = UiControlTable[std::size_t(id)].shortcut;
+        const int command = ShippedTable()[std::size_t(id)].shortcut;
         if (command != 0) found[command].insert(id);
     }
     EXPECT_EQ(found, commands);
@@ -289,7 +358,7 @@ TEST_F(ControlTableTest, EachShortcutCommandIsOnExactlyItsControls) {
     const std::set<int> held = {284, 285, 286, 287, 288, 289, 290, 291, 294, 295};
     const std::set<int> mouseRepeat = {284, 285, 286, 287, 288, 289, 290, 291};
     for (int id = 0; id < kControlCount; ++id) {
-        const std::uint8_t k = UiControlTable[std::size_t(id)].keyFlags;
+        const std::uint8_t k = ShippedTable()[std::size_t(id)].keyFlags;
         EXPECT_EQ((k & kKeyWhileHeld) != 0, held.contains(id)) << id;
         if (held.contains(id)) {
             EXPECT_NE(k & kKeyGlobal, 0) << id;
@@ -302,7 +371,7 @@ TEST_F(ControlTableTest, EachShortcutCommandIsOnExactlyItsControls) {
 TEST_F(ControlTableTest, GlobalControlsWithoutACommand) {
     std::set<int> ids;
     for (int id = 0; id < kControlCount; ++id) {
-        const UiControlRecord& c = UiControlTable[std::size_t(id)];
+        const UiControlRecord& c = ShippedTable()[std::size_t(id)];
         if ((c.keyFlags & kKeyGlobal) != 0 && c.shortcut == 0) ids.insert(id);
     }
     EXPECT_EQ(ids, (std::set<int>{168, 177, 942, 944, 1130}));
@@ -406,12 +475,12 @@ TEST_F(ControlTableTest, DialogFramesFollowTheirWindows) {
     }
 }
 
-// The table laid at run time from the families' lists is the one compiled
-// in, record for record.
-TEST_F(ControlTableTest, TheRunTimeLayoutIsTheCompiledTable) {
+// The table laid again from the families' lists is the initial one, record
+// for record.
+TEST_F(ControlTableTest, TheTableLaidAgainIsTheInitialTable) {
     const UiControlArray built = BuildInitialControlTable();
-    const UiControlArray& compiled = InitialControlTable();
-    for (int id = 0; id < kControlCount; ++id) EXPECT_TRUE(built[std::size_t(id)] == compiled[std::size_t(id)]) << id;
+    const UiControlArray& initial = InitialControlTable();
+    for (int id = 0; id < kControlCount; ++id) EXPECT_TRUE(built[std::size_t(id)] == initial[std::size_t(id)]) << id;
 }
 
 TEST_F(ControlTableTest, InitialValuesKeepTheRunTimeFieldsEmpty) {

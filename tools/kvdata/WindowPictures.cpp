@@ -16,7 +16,7 @@
 #include "text/LanguageText.h"
 #include "ui/ControlLayout.h"
 #include "ui/ControlTable.h"
-#include "ui/windows/BannerWindows.h"
+#include "ui/windows/BannerWindowsQuestions.h"
 
 #include <algorithm>
 #include <array>
@@ -573,9 +573,9 @@ void WindowPictureSize(int index, int& width, int& height) {
     if (index >= kFirstStaffPicture && index <= kLastStaffPicture) {
         // The staff roll draws each pair's pictures over a fixed area (512
         // wide, the row's height); the picture has half that size.
-        const StaffRollRow& row = StaffRollRows[size_t((index - kFirstStaffPicture) / 2)];
-        width = int(kStaffPictureWidth) / 2;
-        height = int(row.height + 0.5f) / 2;
+        const StaffPictureArea area = StaffRollPictureArea((index - kFirstStaffPicture) / 2);
+        width = int(area.width) / 2;
+        height = int(area.height + 0.5f) / 2;
         return;
     }
     const bool opening = FamilyOf(index) == Family::Opening;

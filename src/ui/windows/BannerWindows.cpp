@@ -31,3 +31,8 @@ bool BannerSkipRequested() { return TheBannerWindows().skipRequest != 0; }
 void ClearBannerSkipRequest() { TheBannerWindows().skipRequest = 0; }
 
 CBannerWindows& TheBannerWindows() { return ServedFamily<CBannerWindows>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kBannerWindowsLine = {.make = &MakeFamily<CBannerWindows>,
+    .ids = {WindowCashBanner, WindowLabelPanel, WindowFinalBanner},
+    .controls = {kBannerFrameControls, kLabelPanelControls, kBannerPictureControls}};

@@ -16,6 +16,7 @@
 // Main thread only.
 #include "ui/ControlLayout.h"
 #include "ui/WindowTable.h"
+#include "ui/windows/BannerWindowsQuestions.h"
 #include "ui/windows/WindowClass.h"
 
 #include <array>
@@ -140,7 +141,6 @@ struct StaffRollRow {
     float shiftLeft;
     float height;
 };
-inline constexpr int kStaffRollRows = 5;
 // The width each staff picture is drawn over (at the roll's scale 1).
 inline constexpr float kStaffPictureWidth = 512.0f;
 extern const std::array<StaffRollRow, kStaffRollRows> StaffRollRows;

@@ -160,6 +160,11 @@ const std::array<StaffRollRow, kStaffRollRows> StaffRollRows = {{
     {StaffFirstPicture + 8, 3311.0f, 140.0f, 511.5f},
 }};
 
+StaffPictureArea StaffRollPictureArea(int row) {
+    if (row < 0 || row >= kStaffRollRows) return {};
+    return {kStaffPictureWidth, StaffRollRows[std::size_t(row)].height};
+}
+
 float BannerBaseScale(int clientWidth) {
     using namespace kv_banner_paint;
     if (float(clientWidth) >= kWideClient) return 1.0f;

@@ -10,3 +10,13 @@
 void RequestBannerSkip();
 bool BannerSkipRequested();
 void ClearBannerSkipRequest();
+
+// The staff roll's rows, a pair of pictures each, and the area each picture
+// of a row is drawn over at the roll's scale 1 (the picture file's own size
+// is half of it); an empty area for a row outside the roll.
+inline constexpr int kStaffRollRows = 5;
+struct StaffPictureArea {
+    float width = 0.0f;
+    float height = 0.0f;
+};
+[[nodiscard]] StaffPictureArea StaffRollPictureArea(int row);

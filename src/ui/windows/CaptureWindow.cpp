@@ -268,3 +268,8 @@ WindowHitRules CCaptureWindow::HitRules() const {
 }
 
 CCaptureWindow& TheCaptureWindow() { return ServedFamily<CCaptureWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kCaptureWindowLine = {.make = &MakeFamily<CCaptureWindow>,
+    .ids = {WindowStillCapture, WindowMovieCapture, WindowPrint},
+    .controls = {kCaptureWindowControls}};

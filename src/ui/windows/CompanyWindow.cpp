@@ -385,3 +385,7 @@ WindowHitRules CCompanyWindow::HitRules() const {
 void ShowCurrentYearInCompanyWindow() { TheCompanyWindow().shownYear = GameCalendar.year; }
 
 CCompanyWindow& TheCompanyWindow() { return ServedFamily<CCompanyWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kCompanyWindowLine = {
+    .make = &MakeFamily<CCompanyWindow>, .ids = {WindowCompany}, .controls = {kCompanyWindowControls}};

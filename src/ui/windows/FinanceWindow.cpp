@@ -399,3 +399,9 @@ bool GetSelectedStructureMapPixel(int& x, int& y) {
 }
 
 CFinanceWindow& TheFinanceWindow() { return ServedFamily<CFinanceWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kFinanceWindowLine = {.make = &MakeFamily<CFinanceWindow>,
+    .ids = {WindowFinance, WindowShareQuantityList, WindowLoanAmountList},
+    .controls = {kFinanceWindowControls, kFinancePopUpControls},
+    .listBars = kFinanceListBars};

@@ -230,3 +230,9 @@ void UpdateFileListRowCount() {
 }
 
 CGameMenuWindow& TheGameMenuWindow() { return ServedFamily<CGameMenuWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kGameMenuWindowLine = {.make = &MakeFamily<CGameMenuWindow>,
+    .ids = {WindowGameMenu, WindowFileList},
+    .controls = {kGameMenuControls, kFileListControls},
+    .listBars = kGameMenuListBars};

@@ -16,3 +16,7 @@ bool IsGuideButton(int control) {
 }
 
 CGuideWindow& TheGuideWindow() { return ServedFamily<CGuideWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kGuideWindowLine = {
+    .make = &MakeFamily<CGuideWindow>, .ids = {WindowGuide}, .controls = {kGuideWindowControls}};

@@ -101,3 +101,8 @@ void CLevelPopups::OnWheel(CWindowLayer* layer, int id, int& command) {
 }
 
 CLevelPopups& TheLevelPopups() { return ServedFamily<CLevelPopups>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kLevelPopupsLine = {.make = &MakeFamily<CLevelPopups>,
+    .ids = {WindowHeightLevelList, WindowCutAwayList},
+    .controls = {kLevelPopUpControls}};

@@ -202,3 +202,7 @@ WindowHitRules CMainBarWindow::HitRules() const {
 }
 
 CMainBarWindow& TheMainBarWindow() { return ServedFamily<CMainBarWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kMainBarWindowLine = {
+    .make = &MakeFamily<CMainBarWindow>, .ids = {WindowMainBar}, .controls = {kMainBarControls}};

@@ -222,3 +222,8 @@ void DismissAdviserNoticeAfter(CWindowLayer* layer, int command) {
 }
 
 CMessageWindows& TheMessageWindows() { return ServedFamily<CMessageWindows>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kMessageWindowsLine = {.make = &MakeFamily<CMessageWindows>,
+    .ids = {WindowMessageBox, WindowMessage, WindowNotice},
+    .controls = {kMessageBoxControls, kMessageWindowControls, kNoticeWindowControls}};

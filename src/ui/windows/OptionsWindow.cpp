@@ -210,3 +210,9 @@ void ResetOptionRowTextColour() { TheOptionsWindow().rowTextColour = kOptionRowT
 std::uint32_t OptionRowTextColour() { return TheOptionsWindow().rowTextColour; }
 
 COptionsWindow& TheOptionsWindow() { return ServedFamily<COptionsWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kOptionsWindowLine = {.make = &MakeFamily<COptionsWindow>,
+    .ids = {WindowOptions, WindowShortcutEditor},
+    .controls = {kOptionsWindowControls, kShortcutEditorControls},
+    .listBars = kOptionsListBars};

@@ -433,3 +433,9 @@ std::int32_t PaletteBuildListHeight(int list) { return ThePaletteWindows().build
 std::int32_t PaletteStructureListHeight() { return ThePaletteWindows().structureListHeight; }
 
 CPaletteWindows& ThePaletteWindows() { return ServedFamily<CPaletteWindows>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kPaletteWindowsLine = {.make = &MakeFamily<CPaletteWindows>,
+    .ids = {WindowBuildPalette, WindowStructurePalette},
+    .controls = {kBuildPaletteControls, kStructurePaletteControls},
+    .listBars = kPaletteListBars};

@@ -174,3 +174,9 @@ void SetPlaylistSlotSelected(int slot, bool selected) {
 void SetPlaylistPlayingRow(std::int32_t row) { ThePlaylistWindow().playingRow = row; }
 
 CPlaylistWindow& ThePlaylistWindow() { return ServedFamily<CPlaylistWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kPlaylistWindowLine = {.make = &MakeFamily<CPlaylistWindow>,
+    .ids = {WindowPlaylist},
+    .controls = {kPlaylistWindowControls},
+    .listBars = kPlaylistListBars};

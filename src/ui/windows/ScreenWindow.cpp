@@ -90,3 +90,7 @@ int CScreenWindow::Paint(int, int, int, int alpha, float) {
 }
 
 CScreenWindow& TheScreenWindow() { return ServedFamily<CScreenWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kScreenWindowLine = {
+    .make = &MakeFamily<CScreenWindow>, .run = {WindowScreen, WindowScreen}, .controls = {kScreenWindowControls}};

@@ -336,3 +336,9 @@ InspectPickRecord& InspectPick() { return TheSidePanels().inspectPick; }
 bool CSidePanelWindows::IsSound(const InspectPickRecord& s) { return IsInspectPickInRange(s) != 0; }
 
 CSidePanelWindows& TheSidePanels() { return ServedFamily<CSidePanelWindows>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kSidePanelWindowsLine = {.make = &MakeFamily<CSidePanelWindows>,
+    .ids = {WindowPerformance, WindowInspectTool},
+    .run = {WindowChartA, WindowViewDirection},
+    .controls = {kSidePanelControls, kToolPanelControls}};

@@ -369,3 +369,10 @@ void RestoreRememberedTimetableOption() {
 }
 
 CStationWindow& TheStationWindow() { return ServedFamily<CStationWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kStationWindowLine = {.make = &MakeFamily<CStationWindow>,
+    .ids = {WindowStationInfo, WindowPointsTool, WindowStationTool, WindowTimetableTemplate, WindowTimetableDropDown,
+        WindowPointsDirectionList},
+    .controls = {kStationInfoControls, kStationToolControls, kTimetablePopUpControls, kPointsPopUpControls},
+    .listBars = kStationListBars};

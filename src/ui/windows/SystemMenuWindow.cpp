@@ -109,3 +109,8 @@ WindowHitRules CSystemMenuWindow::HitRules() const {
 void ClearSystemMenuSelection() { TheSystemMenuWindow().selection = 0; }
 
 CSystemMenuWindow& TheSystemMenuWindow() { return ServedFamily<CSystemMenuWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kSystemMenuWindowLine = {.make = &MakeFamily<CSystemMenuWindow>,
+    .ids = {WindowSystemMenu, WindowLanguage},
+    .controls = {kSystemMenuControls, kLanguageMenuControls}};

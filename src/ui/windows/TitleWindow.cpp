@@ -32,4 +32,12 @@ void SetSavedGameToLoad(std::string path) { TheTitleWindow().savedGameToLoad = s
 
 void ResetTitleSequence() { TheTitleWindow().sequence = TitleSequenceRecord{}; }
 
+void ShowTitleOpeningAt(std::int64_t ms) {
+    TheTitleWindow().sequence = TitleSequenceRecord{TitleOpening, ms, 2, 1, 1, 1, 1, 1, 1};
+}
+
 CTitleWindow& TheTitleWindow() { return ServedFamily<CTitleWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kTitleWindowLine = {
+    .make = &MakeFamily<CTitleWindow>, .ids = {WindowTitle}, .controls = {kTitleFrameControls, kTitleWindowControls}};

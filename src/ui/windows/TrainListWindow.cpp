@@ -409,3 +409,9 @@ void ResetCatalogueListOrder() { TheTrainListWindow().catalogueListMode = 0; }
 void RefreshVehicleCatalogueList() { TheTrainListWindow().RefreshCatalogueList(); }
 
 CTrainListWindow& TheTrainListWindow() { return ServedFamily<CTrainListWindow>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kTrainListWindowLine = {.make = &MakeFamily<CTrainListWindow>,
+    .ids = {WindowTrainList, WindowVehicleCatalogue, WindowTrainFormationList, WindowTypeFormationList},
+    .controls = {kTrainListControls, kVehicleCatalogueControls, kTrainListPopUpControls},
+    .listBars = kTrainListListBars};

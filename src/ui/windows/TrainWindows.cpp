@@ -224,3 +224,7 @@ void CTrainWindows::OnStageCommand(CommandStage stage, CWindowLayer* layer, int&
 }
 
 CTrainWindows& TheTrainWindows() { return ServedFamily<CTrainWindows>(); }
+
+// The family's line of the class table (ui/WindowClassTable.cpp).
+extern constinit const WindowFamilyLine kTrainWindowsLine = {
+    .make = &MakeFamily<CTrainWindows>, .run = {WindowFirstTrain, WindowLastTrain}, .controls = {kTrainWindowControls}};

@@ -32,6 +32,7 @@
 #include "ui/FamiliesFixture.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <span>
 #include <vector>
@@ -72,6 +73,36 @@ TEST(WindowClassTableTest, EachWindowReachesItsFamilyAndTheRestTheDefault) {
     }
     EXPECT_EQ(&WindowObject(-1), fallback);
     EXPECT_EQ(&WindowObject(kWindowCount), fallback);
+}
+
+// Each window is claimed by one line at most: the table's own lines, and
+// small tables of lines where a window is claimed twice (by ids, by runs,
+// or by both) or an id lies outside the windows.
+TEST(WindowClassTableTest, AWindowClaimedTwiceIsFound) {
+    EXPECT_EQ(WindowClaimedTwice(WindowFamilyLines()), std::nullopt);
+    const WindowFamilyLine note{.make = nullptr, .ids = {101}};
+    const WindowFamilyLine notes{.make = nullptr, .ids = {100, 101}};
+    const WindowFamilyLine trains{.make = nullptr, .run = {2, 61}};
+    const WindowFamilyLine lastTrain{.make = nullptr, .ids = {61}};
+    const WindowFamilyLine someTrains{.make = nullptr, .run = {30, 31}};
+    const WindowFamilyLine screen{.make = nullptr, .run = {0, 0}};
+    const WindowFamilyLine outside{.make = nullptr, .ids = {kWindowCount}};
+    const WindowFamilyLine below{.make = nullptr, .ids = {-1}};
+    struct Case {
+        const char* what;
+        std::vector<const WindowFamilyLine*> lines;
+        std::optional<int> twice;
+    };
+    const Case cases[] = {
+        {"apart", {&note, &trains, &screen}, std::nullopt},
+        {"two lines' ids", {&note, &notes}, 101},
+        {"an id in a run", {&trains, &lastTrain}, 61},
+        {"two runs", {&trains, &someTrains}, 30},
+        {"one line twice", {&screen, &screen}, 0},
+        {"an id past the windows", {&note, &outside}, kWindowCount},
+        {"an id below the windows", {&below}, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WindowClaimedTwice(c.lines), c.twice) << c.what;
 }
 
 TEST(WindowClassTableTest, HitRulesFollowTheControlsOwner) {

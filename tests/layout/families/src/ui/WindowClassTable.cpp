@@ -1,4 +1,4 @@
-// The layer's table holds every family.
+// The layer's table names each family's line, which the family's own source
+// defines: it includes no family's header.
 #include "ui/windows/AlphaWindow.h"
-#include "ui/windows/BetaWindow.h"
 #include "ui/windows/WindowClass.h"

@@ -1,0 +1,2 @@
+// A benchmark reaching a family's painter.
+#include "ui/windows/AlphaWindowPaint.h"
