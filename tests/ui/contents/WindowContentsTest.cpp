@@ -76,7 +76,19 @@ protected:
 };
 
 TEST_F(WindowContentsTest, EmptyAndUnknownIdsDrawNothing) {
-    for (int id : {69, 78, 84, 87, 101, 104, 121, 123, 130, 137, 140, 143, 146, 149, 500, -1}) {
+    // The windows no line of the class table serves (the reserved ones),
+    // read from the lines, and ids outside the windows.
+    std::set<int> served;
+    for (const WindowFamilyLine* line : WindowFamilyLines()) {
+        for (const int id : line->ids)
+            if (id != 0) served.insert(id);
+        for (int id = line->run.first; id <= line->run.last; ++id) served.insert(id);
+    }
+    std::vector<int> ids = {kWindowCount, 500, -1};
+    for (int id = 0; id < kWindowCount; ++id)
+        if (!served.contains(id)) ids.push_back(id);
+    ASSERT_GT(ids.size(), 3u + 10u); // the reserved windows are there
+    for (const int id : ids) {
         WindowTable[size_t(std::clamp(id, 0, 148))].width = 100;
         WindowTable[size_t(std::clamp(id, 0, 148))].height = 100;
         log_.calls.clear();
