@@ -19,6 +19,9 @@ cp "$game_dir/kelvoria" "$work/game/"
 ln -s "$game_dir/libkvcapture.so" "$work/game/libkvcapture.so"
 for d in Data Font Graphics Train; do ln -s "$game_dir/$d" "$work/game/$d"; done
 cp -r "$game_dir/User" "$work/game/"
+# What the run keeps is judged by the picture it writes: one an earlier run
+# left in the install tree's user folder is not this run's.
+rm -f "$work/game/User/Photo/headless.bmp"
 
 "$work/game/kelvoria" --headless --frames 100000000 >"$work/out.log" 2>&1 &
 pid=$!
