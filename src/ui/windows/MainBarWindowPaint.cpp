@@ -33,7 +33,11 @@ void ResetMainBarLayout() {
         MainBarLayout.easedX[i] = kStripResetWidth * float(i + 1);
 }
 
-int MainBarRowHeight() { return UiControlTable[std::size_t(MainBarGuide)].height; }
+void PlaceSurfaceBelowMainBar(int id, int slide) {
+    UiControlRecord& c = UiControlTable[std::size_t(id)];
+    c.x = -slide;
+    c.y = slide == 0 ? UiControlTable[std::size_t(MainBarGuide)].height : 0;
+}
 
 namespace kv_main_bar_paint {
 
@@ -120,13 +124,6 @@ void DrawSpeedKnobFace(int left, int top, int alpha) {
     const int middle = left + kSpeedKnobWidth / 2;
     for (int dx : {-3, 0, 3})
         DrawFillRectScreen(kSpeedGrooveColour, alpha, middle + dx - 1, top + 3, middle + dx - 1, bottom - 3);
-}
-// Control 1 of window 0 and control 3 of window 1: the full client area
-// below the bar while it rests, from the top while it slides.
-void PlaceSurface(int id, int slide) {
-    UiControlRecord& c = Control(id);
-    c.x = -slide;
-    c.y = slide == 0 ? Control(MainBarGuide).height : 0;
 }
 
 // The strip's x where the first button starts: right of the guide button.
@@ -253,7 +250,7 @@ void PrepareMainBar() {
     // Where the layer draws the bar.
     const int x = bar.x + bar.slideX;
     if (bar.height == 0) ResetMainBarLayout();
-    PlaceSurface(kControlMapSurface, MainBarSlide());
+    PlaceSurfaceBelowMainBar(kControlMapSurface, MainBarSlide());
     bar.width = W;
     bar.height = kMainBarHeight;
 

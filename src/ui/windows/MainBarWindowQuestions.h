@@ -39,6 +39,8 @@ extern MainBarLayoutRecord MainBarLayout;
 // buttons slide in from the right when the bar is next drawn.
 void ResetMainBarLayout();
 
-// The height of the bar's row (its guide button's): the screen's surface
-// starts below it while the bar rests.
-int MainBarRowHeight();
+// Places control id, a surface as large as the client area (the screen's
+// and the bar's own map surface): below the bar's row (its guide button's
+// height) while the bar rests, from the top and moved by the slide while it
+// slides.
+void PlaceSurfaceBelowMainBar(int id, int slide);

@@ -37,14 +37,6 @@ constexpr int kPulseHalf = 600;
 constexpr int kPulseFloor = 30;
 constexpr int kLabelAlphaLift = 80;
 
-UiControlRecord& Control(int id) { return UiControlTable[std::size_t(id)]; }
-// Control 1 of window 0 and control 3 of window 1: the full client area
-// below the bar while it rests, from the top while it slides.
-void PlaceSurface(int id, int slide) {
-    UiControlRecord& c = Control(id);
-    c.x = -slide;
-    c.y = slide == 0 ? MainBarRowHeight() : 0;
-}
 
 void DrawModeFrame() {
     const bool height = OptionValue(OptionId::HeightDisplay) != 0;
@@ -73,7 +65,7 @@ int ModeFramePulseAlpha(int64_t totalRealMs) {
 int DigitPictureControl(int digit) { return ScreenFirstDigit + digit; }
 
 // The surface follows the main bar's slide this frame.
-void CScreenWindow::BeforePaint(int, int, int) { PlaceSurface(ScreenSurface, MainBarSlide()); }
+void CScreenWindow::BeforePaint(int, int, int) { PlaceSurfaceBelowMainBar(ScreenSurface, MainBarSlide()); }
 
 int CScreenWindow::Paint(int, int, int, int alpha, float) {
     ClearWindowControlsDrawn(WindowScreen);
